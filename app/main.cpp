@@ -1,0 +1,8 @@
+#include "console/program.h"
+#include "designer/screen_flow.h"
+
+int main() {
+    startConsole();
+    ScreenFlow::run();
+    endProgram();
+}

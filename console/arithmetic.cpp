@@ -1,0 +1,52 @@
+#include "console/arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "console/failure.h"
+
+namespace {
+int pendingFault = 0;
+}
+
+void noteArithmeticFault(int errorNumber) {
+    if (pendingFault == 0) pendingFault = errorNumber;
+}
+
+int takeArithmeticFault() {
+    const int fault = pendingFault;
+    pendingFault = 0;
+    return fault;
+}
+
+void resetArithmetic() {
+    pendingFault = 0;
+}
+
+float storeSingle(long double value) {
+    if (std::isnan(value)) {
+        noteArithmeticFault(kErrorInvalid);
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    // volatile keeps the rounding to single precision where it is written.
+    volatile float stored = static_cast<float>(value);
+    if (std::isinf(stored)) noteArithmeticFault(kErrorOverflow);
+    return stored;
+}
+
+long double divide(long double a, long double b) {
+    if (b == 0.0L) {
+        noteArithmeticFault(kErrorDivisionByZero);
+        return std::numeric_limits<long double>::quiet_NaN();
+    }
+    const long double q = a / b;
+    if (std::isinf(q) && !std::isinf(a)) noteArithmeticFault(kErrorOverflow);
+    if (std::isnan(q))
+        noteArithmeticFault(std::isinf(a) && std::isinf(b) ? kErrorDivisionByZero : kErrorInvalid);
+    return q;
+}
+
+void checkArithmetic() {
+    const int fault = takeArithmeticFault();
+    if (fault != 0) raiseError(fault);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Failure reporting. Every step of the program that can fail announces its location number
+// with atStep() before it runs; a failure reports the number of the step being carried out.
+
+void atStep(int location);
+int currentStep();
+
+// Writes the report line on the next row in light grey on black and ends the program.
+// A pending arithmetic fault is reported in place of the given error number.
+[[noreturn]] void raiseError(int errorNumber);
+
+// "Error 6  at pgm-ctr: 147 ": the report line for an error at a location.
+std::string reportLine(int errorNumber, int location);

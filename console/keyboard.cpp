@@ -1,0 +1,75 @@
+#include "console/keyboard.h"
+
+#include <atomic>
+#include <deque>
+
+#include "console/platform.h"
+#include "console/program.h"
+#include "console/text_screen.h"
+
+namespace {
+
+std::deque<PcKey> buffer;
+std::atomic<bool> breakFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void collectTyped() {
+    if (KeySource* k = platform().keys) k->collect();
+}
+
+}  // namespace
+
+void pushKey(PcKey key) {
+    buffer.push_back(key);
+}
+
+void requestBreak() noexcept {
+    breakFlag.store(true);
+}
+
+bool breakRequested() {
+    return breakFlag.load();
+}
+
+void resetKeyboard() {
+    buffer.clear();
+    breakFlag.store(false);
+}
+
+std::size_t waitingKeys() {
+    return buffer.size();
+}
+
+Text keyString(PcKey key) {
+    if (key.character != 0) return Text(1, static_cast<char>(key.character));
+    return Text{'\0', static_cast<char>(key.keyCode)};
+}
+
+void checkBreak() {
+    collectTyped();
+    if (!breakFlag.load()) return;
+    breakFlag.store(false);
+    buffer.clear();
+    endProgram();
+}
+
+Text pollKey() {
+    collectTyped();
+    if (buffer.empty()) return "";
+    checkBreak();
+    const PcKey key = buffer.front();
+    buffer.pop_front();
+    return keyString(key);
+}
+
+Text waitForKey() {
+    for (;;) {
+        Text key = pollKey();
+        if (!key.empty()) return key;
+        honourTermination();
+        presentScreen();
+        KeySource* source = platform().keys;
+        if (source == nullptr) endProgram();  // no keyboard: nothing can ever arrive
+        source->wait(-1);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/text.h"
+
+// A key as the PC keyboard reports it: a character code, and the key code (BIOS scan code)
+// which tells keys without a character apart.
+struct PcKey {
+    std::uint8_t character = 0;
+    std::uint8_t keyCode = 0;
+    bool operator==(const PcKey&) const = default;
+};
+
+// Keyboard side: a key has been typed (goes to the back of the keyboard buffer).
+void pushKey(PcKey key);
+// Keyboard side: Ctrl+Break. Async-signal-safe; a second request before the first is acted on
+// adds nothing.
+void requestBreak() noexcept;
+bool breakRequested();
+// Empties the keyboard buffer and clears the break request (tests).
+void resetKeyboard();
+// How many keys wait in the keyboard buffer.
+std::size_t waitingKeys();
+
+// The key string of the oldest waiting key, "" when none waits. Never waits.
+Text pollKey();
+// Ends the program when a break was requested.
+void checkBreak();
+// Polls until a key arrives, sleeping between polls without spending CPU time.
+Text waitForKey();
+
+// The key string of a key: one character, or code 0 and the key code.
+Text keyString(PcKey key);

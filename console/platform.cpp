@@ -1,0 +1,6 @@
+#include "console/platform.h"
+
+Platform& platform() {
+    static Platform thePlatform;
+    return thePlatform;
+}

@@ -1,0 +1,8 @@
+#include "designer/entry_screen.h"
+
+// Placeholder until this screen lands.
+namespace EntryScreen {
+EntryValues show() {
+    return {};
+}
+}  // namespace EntryScreen
