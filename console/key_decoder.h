@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.h"
+
+// What the bytes sent by a terminal mean.
+enum class KeyEventKind {
+    Key,               // a PC key
+    Break,             // the break request (Ctrl+\, Ctrl+Pause)
+    KittyFlags,        // the terminal answered the kitty keyboard protocol query
+    DeviceAttributes,  // the terminal answered the device-attributes query
+};
+
+struct KeyEvent {
+    KeyEventKind kind = KeyEventKind::Key;
+    PcKey key{};
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// Bytes of a sequence that is not complete yet.
+struct KeyDecoder {
+    std::string pending;
+    std::int64_t pendingSinceMs = 0;
+};
+
+// A lone Escape, or an incomplete sequence, is resolved when this long passes with no byte.
+inline constexpr int kEscapePauseMs = 25;
+
+// Decodes bytes that arrived at nowMs (a monotonic clock); what is complete goes to out.
+void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs,
+                 std::vector<KeyEvent>& out);
+// Resolves what is pending when its pause has passed at nowMs: a lone Escape becomes key 27.
+void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent>& out);
+// When decodeTimeout should next be called, or -1 when nothing is pending.
+std::int64_t decodeDeadline(const KeyDecoder& decoder);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+
+inline constexpr int kMaxDirectors = 8;
+
+// One computed antenna. Every field is stored in single precision; lengths in metres.
+struct YagiDesign {
+    float frequencyMhz = 0;
+    float directorCount = 0;
+    float wavelengthM = 0;
+    float drivenLengthM = 0;
+    // Entries 1 to directorCount are used.
+    std::array<float, kMaxDirectors + 1> directorLengthM{};
+    std::array<float, kMaxDirectors + 1> directorSpacingM{};
+    float baseSpacingM = 0;
+    float reflectorSpacingM = 0;
+    float boomLengthM = 0;
+};
+
+// Dimensions the antenna; an overflowing store is reported by the step that stores it.
+YagiDesign computeDesign(float frequencyMhz, float directorCount);
+
+// Values that the screens evaluate where they show them, in extended precision.
+long double reflectorLengthM(const YagiDesign& design);   // 0.06 x driven + driven
+long double elementCount(const YagiDesign& design);       // 2 + directorCount
+long double gammaRodSpacingMm(const YagiDesign& design);  // wavelength x 15
