@@ -1,8 +1,93 @@
 #include "designer/gain_chart_screen.h"
 
-// Placeholder until this screen lands.
-namespace GainChartScreen {
-FlowState show() {
-    return FlowState::End;
+#include <array>
+
+#include "console/arithmetic.h"
+#include "console/keyboard.h"
+#include "console/number_format.h"
+#include "console/text_screen.h"
+#include "designer/locations.h"
+#include "designer/screen_text.h"
+
+namespace {
+
+constexpr int kRightHalfBlock = 222;
+
+// Gain in dB for 1 to 20 elements.
+constexpr std::array<int, 20> GAIN_TABLE = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                            12, 13, 13, 14, 14, 15, 15, 15, 16, 16};
+
+void drawBars() {
+    int column = 14;
+    for (int v : GAIN_TABLE) {
+        for (int row = 17; row >= 18 - v; --row) {
+            setCursor(row, column);
+            putText(charFromCode(kRightHalfBlock));
+            newLine();
+        }
+        column += 3;
+        if (v >= 16) break;
+    }
 }
+
+void draw() {
+    atStep(Location::GainSetup);
+    hideKeyLine();
+    setTextMode();
+    setColors(14, 0);
+    clearScreen();
+
+    atStep(Location::GainBars);
+    drawBars();
+
+    atStep(Location::GainAxisTitle);
+    setCursor(21, 25);
+    setColors(11, 4);
+    putText(" < Anzahl Elemente > ");
+    newLine();
+
+    atStep(Location::GainElementLabels);
+    setCursor(19, 12);
+    for (int n = 1; n <= 20; ++n) {
+        setColors(11, 0);
+        putText(formatWithPattern("###", n));
+    }
+
+    atStep(Location::GainDbLabels);
+    setColors(11, 0);
+    for (int row = 17; row >= 1; --row) {
+        setCursor(row, 1);
+        putText(formatWithPattern("##.#", 17 - row));
+        checkArithmetic();
+        putText(" dB");
+        newLine();
+    }
+
+    atStep(Location::GainHeading);
+    setCursor(1, 20);
+    setColors(1, 11);
+    putText(cp437Text("ANTENNENGEWINN ÜBER ANZAHL ELEMENTE"));
+    newLine();
+
+    atStep(Location::GainOrigin);
+    setCursor(19, 2);
+    putText("+");
+    newLine();
+
+    atStep(Location::GainFooter);
+    setCursor(23, 14);
+    setColors(15, 1);
+    putText(cp437Text(" >> ZURÜCK ZUR BERECHNUNG MIT ESCAPE-TASTE"));
+}
+
+}  // namespace
+
+namespace GainChartScreen {
+
+FlowState show() {
+    draw();
+    atStep(Location::GainPoll);
+    return waitForKey() == charFromCode(27) ? FlowState::Result : FlowState::End;
+}
+
 }  // namespace GainChartScreen

@@ -1,8 +1,80 @@
 #include "designer/gamma_screen.h"
 
-// Placeholder until this screen lands.
-namespace GammaScreen {
-FlowState show(float) {
-    return FlowState::End;
+#include <array>
+#include <string_view>
+
+#include "console/arithmetic.h"
+#include "console/keyboard.h"
+#include "console/number_format.h"
+#include "console/text_screen.h"
+#include "designer/locations.h"
+#include "designer/screen_text.h"
+#include "designer/yagi_design.h"
+
+namespace {
+
+constexpr int kUpDownArrow = 18;
+
+// Rows 12 to 19 of the drawing, below the row that carries the rod spacing.
+constexpr std::array<std::string_view, 8> kLowerDrawing = {
+    "    STRAHLER                      │  ■----------■---",
+    "                                / │__│ \\            \\ Anpaßbügel",
+    "                      Abschirmung    █   Kabelseele",
+    "                                   -----",
+    "                                  60-75 OHM KOAX",
+    "                                   -----",
+    "                                     █",
+    "                                     █",
+};
+
+void putLine(std::string_view utf8) {
+    putText(cp437Text(utf8));
+    newLine();
 }
+
+void draw(long double rodSpacingMm) {
+    // Cleared and drawn in the colours the result screen left in force.
+    atStep(Location::GammaClear);
+    clearScreen();
+
+    atStep(Location::GammaHeading);
+    setCursor(3, 3);
+    putLine(" Anpassung der Speiseleitung an die Antenne: (Gamma-Anpassung)");
+    for (int i = 0; i < 4; ++i) newLine();
+
+    atStep(Location::GammaDrawing);
+    putLine("                       Mitte Strahler            <- Verschieben ->");
+    putLine("                                \\                /  für opt.SWR");
+    putLine("     -----------------------------■-------------■----------------");
+
+    atStep(Location::GammaRodSpacing);
+    putText(cp437Text("      /                           │             │      "));
+    putText(charFromCode(kUpDownArrow));
+    putText(formatWithPattern("#####.##", rodSpacingMm));
+    checkArithmetic();
+    putText(" mm Abstand");
+    newLine();
+
+    atStep(Location::GammaDrawing);
+    for (std::string_view line : kLowerDrawing) putLine(line);
+
+    atStep(Location::GammaFooter);
+    setCursor(22, 20);
+    setColors(0, 11);
+    putLine(" >>  Zurück zur Berechnung mit ESC ");
+}
+
+}  // namespace
+
+namespace GammaScreen {
+
+FlowState show(float frequencyMhz) {
+    // The rod spacing is derived from the wavelength alone; the director count does not enter.
+    draw(gammaRodSpacingMm(computeDesign(frequencyMhz, 0)));
+    atStep(Location::GammaPoll);
+    while (waitForKey() != charFromCode(27)) {
+    }
+    return FlowState::Result;
+}
+
 }  // namespace GammaScreen

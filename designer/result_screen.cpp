@@ -1,8 +1,144 @@
 #include "designer/result_screen.h"
 
-// Placeholder until this screen lands.
-namespace ResultScreen {
-FlowState show(float, float) {
-    return FlowState::End;
+#include "console/arithmetic.h"
+#include "console/keyboard.h"
+#include "console/number_format.h"
+#include "console/text_screen.h"
+#include "console/tones.h"
+#include "designer/locations.h"
+#include "designer/screen_text.h"
+#include "designer/yagi_design.h"
+
+namespace {
+
+constexpr int kUnderscore = 95;
+constexpr int kUpDownArrow = 18;
+
+// A label, a value in its pattern and a unit, each written as a text of its own.
+void putFigure(const Text& label, const Text& pattern, long double value, const Text& unit) {
+    putText(label);
+    putText(formatWithPattern(pattern, value));
+    checkArithmetic();
+    putText(unit);
+    newLine();
 }
+
+// A spacing at column 6 with the arrow that points at the two elements it separates.
+void putSpacing(int row, float spacingM) {
+    setCursor(row, 6);
+    putText(formatWithPattern("###.###", spacingM));
+    putText(" m  ");
+    putText(charFromCode(kUpDownArrow));
+    newLine();
+}
+
+void drawDirector(const YagiDesign& d, int k) {
+    atStep(Location::ResultDirector);
+    setCursor(11 - k, 22 + k);
+    setColors(14, 1);
+    putText(repeatedChar(kUnderscore, 22 - 2 * k));
+
+    atStep(Location::ResultDirectorLabel);
+    setCursor(11 - k, 46);
+    putText("           DIR");
+    putText(formatNumber(k));
+    putText("L=");
+    putText(formatWithPattern("###.###", d.directorLengthM[static_cast<std::size_t>(k)]));
+    putText("m");
+    newLine();
+
+    atStep(Location::ResultDirectorSpacing);
+    putSpacing(12 - k, d.directorSpacingM[static_cast<std::size_t>(k)]);
+}
+
+void draw(const YagiDesign& d) {
+    atStep(Location::ResultClear);
+    setColors(4, 9);
+    clearScreen();
+
+    atStep(Location::ResultBanner);
+    setCursor(1, 1);
+    setColors(15, 14);
+    putText("  YAGI-ANTENNE BY XOVAR.....v2.00.......* ERGEBNIS UND GRAFIK*..................");
+    newLine();
+
+    atStep(Location::ResultDriven);
+    setCursor(12, 12);
+    setColors(11, 1);
+    putText(cp437Text("        ▄▄▄▄▄▄▄▄▄▄▄▄▌ ▐▄▄▄▄▄▄▄▄▄▄▄"));
+    newLine();
+
+    atStep(Location::ResultDrivenLabel);
+    setCursor(12, 56);
+    putFigure(" S:    L=", "####.###", d.drivenLengthM, "m");
+
+    atStep(Location::ResultReflector);
+    setCursor(15, 17);
+    setColors(12, 1);
+    putText(repeatedChar(kUnderscore, 32));
+
+    atStep(Location::ResultReflectorLabel);
+    setCursor(15, 57);
+    putFigure("REF:  L=", "####.###", reflectorLengthM(d), "m");
+
+    const int directors = static_cast<int>(d.directorCount);
+    for (int k = 1; k <= directors; ++k) drawDirector(d, k);
+
+    atStep(Location::ResultMenu);
+    setColors(0, 11);
+    setCursor(22, 2);
+    putText("    Neuberechnung N    Programmende ESC    Gewinntabelle G    Anpassung A    ");
+    newLine();
+
+    setColors(15, 1);
+    atStep(Location::ResultFrequency);
+    setCursor(17, 8);
+    putFigure("Frequenz:         ", "#####.###", d.frequencyMhz, " MHZ");
+    atStep(Location::ResultWavelength);
+    setCursor(18, 8);
+    putFigure(cp437Text("Wellenlänge:      "), "#####.###", d.wavelengthM, " m");
+    atStep(Location::ResultElementCount);
+    setCursor(19, 8);
+    putFigure("Elemente:         ", "#####.###", elementCount(d), cp437Text(" Stück"));
+    atStep(Location::ResultReflectorSpacingFigure);
+    setCursor(20, 8);
+    putFigure("Abstand REF-STR:  ", "#####.###", d.reflectorSpacingM, " m");
+    atStep(Location::ResultBoomLength);
+    setCursor(17, 45);
+    putFigure(cp437Text("Boomlänge:       "), "####.###", d.boomLengthM, " m");
+
+    atStep(Location::ResultGreeting);
+    setColors(15, 4);
+    setCursor(20, 48);
+    putText(" GOOD DX de XOVAR !!! ");
+    newLine();
+
+    // The chirp sounds while the last item is drawn and the keys are polled.
+    atStep(Location::ResultTones);
+    presentScreen();
+    playTone(700, 1);
+    playTone(800, 1);
+    playTone(900, 1);
+
+    atStep(Location::ResultReflectorSpacing);
+    setColors(14, 1);
+    putSpacing(14, d.reflectorSpacingM);
+}
+
+}  // namespace
+
+namespace ResultScreen {
+
+FlowState show(float frequencyMhz, float directorCount) {
+    draw(computeDesign(frequencyMhz, directorCount));
+    atStep(Location::ResultPoll);
+    for (;;) {
+        const Text key = waitForKey();
+        if (key == "n" || key == "N") return FlowState::Entry;
+        if (key == "g" || key == "G") return FlowState::GainChart;
+        if (key == "a" || key == "A") return FlowState::Gamma;
+        if (key == charFromCode(27)) return FlowState::End;
+    }
+}
+
 }  // namespace ResultScreen
