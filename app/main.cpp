@@ -1,7 +1,11 @@
+
+#include "app/command_line.h"
 #include "console/program.h"
 #include "designer/screen_flow.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const CommandLineAction action = parseCommandLine(argc, argv);
+    if (action != CommandLineAction::Run) return runCommandLineAction(action, argv[1]);
     startConsole();
     ScreenFlow::run();
     endProgram();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
@@ -19,6 +20,14 @@ namespace {
 std::atomic<int> pendingTermination{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// A start failure is written straight onto the terminal at row 15, column 1, in yellow on blue,
+// without a line end; the console has not taken the display over yet.
+[[noreturn]] void failStart(const char* message) {
+    std::printf("\x1b[15;1H\x1b[0;93;44m%s\x1b[0m", message);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 }  // namespace
 
 void startConsole() {
@@ -26,13 +35,15 @@ void startConsole() {
         std::fputs("yagi: needs a terminal on standard input and output\n", stderr);
         std::exit(1);
     }
-    if (!openTerminal()) {
-        std::exit(1);
+    try {
+        if (!openTerminal()) std::exit(1);
+        resetTextScreen();
+        resetTones();
+        startToneOutput();
+    } catch (const std::bad_alloc&) {
+        failStart("Program too big to fit in memory");
     }
     platform().exitProcess = [](int status) { std::exit(status); };
-    resetTextScreen();
-    resetTones();
-    startToneOutput();
     resetArithmetic();
 }
 
