@@ -18,7 +18,10 @@
 //   which is what a terminal sends for those keys; any other cut-off sequence is dropped.
 // - CSI ... R is always taken for a cursor position report; a terminal that sends a modified
 //   F3 as CSI 1;mod R loses that key (kitty sends F3 as CSI 13 ~ for this very reason).
-// - Keys held with Super, Hyper or Meta have no PC counterpart and are dropped.
+// - Keys held with Super, Hyper or Meta have no PC counterpart and are dropped, and so is Alt
+//   with a character for which the PC has no Alt code (shifted punctuation, non-ASCII).
+// - ESC P and ESC ] are Alt+P and Alt+]: answers that come as DCS or OSC strings are not
+//   recognised, so the terminal must not be asked for any.
 
 namespace {
 
