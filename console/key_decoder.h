@@ -17,6 +17,8 @@ enum class KeyEventKind {
 
 struct KeyEvent {
     KeyEventKind kind = KeyEventKind::Key;
+    // The key of a Key event. For KittyFlags, key.character holds the low 8 bits of the
+    // protocol flags the terminal reported; it is zero for the other kinds.
     PcKey key{};
     bool operator==(const KeyEvent&) const = default;
 };
@@ -24,8 +26,16 @@ struct KeyEvent {
 // Bytes of a sequence that is not complete yet.
 struct KeyDecoder {
     std::string pending;
+    // When the last byte arrived while something was pending.
     std::int64_t pendingSinceMs = 0;
+    // Inside a control sequence that grew past kMaxSequenceBytes: its remaining parameter
+    // bytes and its final byte are dropped.
+    bool discarding = false;
 };
+
+// The longest control sequence that is decoded; a longer one is dropped whole, so that
+// pending never holds more than this many bytes.
+inline constexpr std::size_t kMaxSequenceBytes = 64;
 
 // A lone Escape, or an incomplete sequence, is resolved when this long passes with no byte.
 inline constexpr int kEscapePauseMs = 25;
