@@ -121,6 +121,16 @@ TEST(DesignValues, StoredInSinglePrecision) {
     EXPECT_EQ(formatNumber(gammaRodSpacingMm(d)), " 31.03448152542114 ");
 }
 
+// The director lengths to the six decimals given for 432 MHz and ten elements.
+TEST(DesignValues, DirectorLengthsToSixDecimals) {
+    const double expected[] = {0.311472, 0.298461, 0.287064, 0.277045,
+                               0.268207, 0.260386, 0.253446, 0.247271};
+    const YagiDesign d = computeDesign(432, 8);
+    for (std::size_t k = 1; k <= 8; ++k) {
+        EXPECT_NEAR(d.directorLengthM[k], expected[k - 1], 5e-7) << "director " << k;
+    }
+}
+
 TEST(DesignValues, DirectorLengthsDependOnlyOnDrivenLengthAndNumber) {
     const YagiDesign all = computeDesign(145, 8);
     for (float count = 0; count < 8; ++count) {
