@@ -25,3 +25,7 @@ YagiDesign computeDesign(float frequencyMhz, float directorCount);
 long double reflectorLengthM(const YagiDesign& design);   // 0.06 x driven + driven
 long double elementCount(const YagiDesign& design);       // 2 + directorCount
 long double gammaRodSpacingMm(const YagiDesign& design);  // wavelength x 15
+
+// The director count from a typed element count (2 to 10): the count less 2 is stored, then its
+// whole part (toward minus infinity), each reported as a step of the data entry screen.
+float directorCountOf(float typedCount);
