@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ElementAnswers,
     testing::Values(ElementCase{"One", "1", false, 0}, ElementCase{"Eleven", "11", false, 0},
                     ElementCase{"TenAndAHalf", "10.5", false, 0},
+                    ElementCase{"JustAboveTen", "10.01", false, 0},
                     ElementCase{"JustBelowTwo", "1.99", false, 0},
                     ElementCase{"Empty", "", false, 0}, ElementCase{"Word", "zehn", false, 0},
                     ElementCase{"Negative", "-4", false, 0}, ElementCase{"Two", "2", true, 0},
