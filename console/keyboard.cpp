@@ -62,14 +62,39 @@ Text pollKey() {
     return keyString(key);
 }
 
-Text waitForKey() {
+namespace {
+
+enum class BreakWatch { WhileWaiting, OnlyWithKey };
+
+// The one place where the program waits for the keyboard. With OnlyWithKey a break request is
+// looked at only once a key waits, as pollKey does; with WhileWaiting also on every wake-up.
+PcKey takeKeyWaiting(BreakWatch watch) {
     for (;;) {
-        Text key = pollKey();
-        if (!key.empty()) return key;
+        if (watch == BreakWatch::WhileWaiting) {
+            checkBreak();
+        } else {
+            collectTyped();
+        }
+        if (!buffer.empty()) {
+            checkBreak();
+            const PcKey key = buffer.front();
+            buffer.pop_front();
+            return key;
+        }
         honourTermination();
         presentScreen();
         KeySource* source = platform().keys;
         if (source == nullptr) endProgram();  // no keyboard: nothing can ever arrive
         source->wait(-1);
     }
+}
+
+}  // namespace
+
+Text waitForKey() {
+    return keyString(takeKeyWaiting(BreakWatch::OnlyWithKey));
+}
+
+PcKey nextKey() {
+    return takeKeyWaiting(BreakWatch::WhileWaiting);
 }

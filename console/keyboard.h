@@ -29,6 +29,10 @@ Text pollKey();
 void checkBreak();
 // Polls until a key arrives, sleeping between polls without spending CPU time.
 Text waitForKey();
+// Takes the oldest key, waiting for one when none waits. A break request is acted on all the
+// time while waiting and once more before the key is taken, so Ctrl+Break ends the program at
+// once. Without a keyboard nothing can ever arrive, and the program ends.
+PcKey nextKey();
 
 // The key string of a key: one character, or code 0 and the key code.
 Text keyString(PcKey key);

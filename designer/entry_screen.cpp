@@ -1,8 +1,86 @@
 #include "designer/entry_screen.h"
 
-// Placeholder until this screen lands.
-namespace EntryScreen {
-EntryValues show() {
-    return {};
+#include <cmath>
+
+#include "console/arithmetic.h"
+#include "console/line_input.h"
+#include "console/parse_number.h"
+#include "console/text_compare.h"
+#include "console/text_screen.h"
+#include "designer/locations.h"
+
+namespace {
+
+const Text kTitle = "  -> Bitte Daten eingeben.....";
+const Text kFrequencyPrompt = " BETRIEBSFREQUENZ IN MHZ          ";
+const Text kElementPrompt = " ANZAHL ELEMENTE (MAX.10 - MIN.2) ";
+
+constexpr int kFrequencyRow = 5;
+constexpr int kElementRow = 6;
+constexpr int kPromptColumn = 10;
+
+// Asks at (row, kPromptColumn) until the answer is not empty; returns the typed value stored in
+// single precision. A value beyond the single-precision range ends the program at the store.
+float askValue(int row, const Text& prompt, Location readStep, Location storeStep) {
+    for (;;) {
+        atStep(readStep);
+        setCursor(row, kPromptColumn);
+        const Text answer = readLine(prompt, true, true);
+        if (textsEqual(answer, "")) continue;
+        atStep(storeStep);
+        const float value = storeSingle(parseNumber(answer));
+        checkArithmetic();
+        return value;
+    }
 }
+
+}  // namespace
+
+namespace EntryScreen {
+
+EntryValues show() {
+    atStep(Location::EntrySetup);
+    hideKeyLine();
+    setTextMode();
+    setColors(0, 9);
+    clearScreen();
+
+    atStep(Location::EntryTitle);
+    setCursor(20, 9);
+    setColors(0, 11);
+    putText(kTitle);
+    newLine();
+
+    atStep(Location::EntryPromptColors);
+    setColors(11, 0);
+
+    EntryValues values;
+    for (;;) {
+        values.frequencyMhz = askValue(kFrequencyRow, kFrequencyPrompt,
+                                       Location::EntryReadFrequency, Location::EntryStoreFrequency);
+        atStep(Location::EntryTestFrequency);
+        const bool refused = values.frequencyMhz == 0 || values.frequencyMhz < 0;
+        checkArithmetic();
+        if (!refused) break;
+    }
+
+    float elementCount = 0;
+    for (;;) {
+        elementCount = askValue(kElementRow, kElementPrompt, Location::EntryReadElements,
+                                Location::EntryStoreElements);
+        atStep(Location::EntryTestElements);
+        const bool refused = elementCount > 10 || elementCount < 2;
+        checkArithmetic();
+        if (!refused) break;
+    }
+
+    atStep(Location::EntryStoreDirectorOffset);
+    const float offset = storeSingle(static_cast<long double>(elementCount) - 2);
+    checkArithmetic();
+    atStep(Location::EntryStoreDirectorCount);
+    values.directorCount = storeSingle(std::floor(static_cast<long double>(offset)));
+    checkArithmetic();
+    return values;
+}
+
 }  // namespace EntryScreen
