@@ -31,8 +31,8 @@ bool localeIsUtf8() {
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr)) return false;
     const char* codeset = nl_langinfo_l(CODESET, loc);
-    const bool utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                             std::strcmp(codeset, "utf8") == 0);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     freelocale(loc);
     return utf8;
 }

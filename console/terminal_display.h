@@ -15,8 +15,8 @@ struct TerminalDisplay : Display {
     void restore(const TextScreen& screen) override;
 
     TerminalSession& session;
-    TextScreen shown{};         // what the terminal shows now
-    bool haveShown = false;     // false: the next present repaints everything
-    bool noticeShown = false;   // the terminal shows the too-small notice instead of the grid
+    TextScreen shown{};        // what the terminal shows now
+    bool haveShown = false;    // false: the next present repaints everything
+    bool noticeShown = false;  // the terminal shows the too-small notice instead of the grid
     TerminalState state{};
 };

@@ -9,7 +9,7 @@
 // What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
 // is spoken when its flags are reported before the device attributes.
 struct KittyNegotiation {
-    bool answered = false;   // the device attributes have arrived
+    bool answered = false;  // the device attributes have arrived
     bool supported = false;
 };
 
@@ -38,7 +38,7 @@ struct TerminalKeys : KeySource {
     bool ending = false;  // the terminal is being given back: no more keyboard flags
     std::vector<KeyEvent> events;
 
-private:
+  private:
     // Reads what is there without waiting; false when the terminal has hung up.
     bool readAvailable();
     void resolvePause();

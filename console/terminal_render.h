@@ -8,9 +8,9 @@
 
 // How the terminal shows the grid, decided once from the environment.
 struct DisplayOptions {
-    bool trueColor = false;      // 24-bit colour sequences instead of the 16 indexed colours
-    bool utf8 = false;           // glyphs as UTF-8, else as plain ASCII stand-ins
-    bool linuxConsole = false;   // the Linux virtual console: no alternate screen, bold brights
+    bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
+    bool utf8 = false;          // glyphs as UTF-8, else as plain ASCII stand-ins
+    bool linuxConsole = false;  // the Linux virtual console: no alternate screen, bold brights
 };
 
 // What the renderer knows about the terminal between two presents.

@@ -53,7 +53,7 @@ void onResize(int) {
 }
 
 void install(int sig, void (*handler)(int)) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -82,7 +82,7 @@ void onStop(int sig) {
         giveBack(*handled);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);
@@ -106,7 +106,7 @@ void onContinue(int) {
 
 void onFatal(int sig) {
     if (handled && handled->active.exchange(false)) giveBack(*handled);
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);

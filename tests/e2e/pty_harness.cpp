@@ -65,8 +65,8 @@ const VTermScreenCallbacks kCallbacks = {
 
 std::vector<std::string> environmentFor(const PtyOptions& options, const std::string& home) {
     std::map<std::string, std::optional<std::string>> env = {
-        {"PATH", "/usr/bin:/bin"},   {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
-        {"LANG", "C.UTF-8"},         {"LC_ALL", "C.UTF-8"},      {"HOME", home},
+        {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
+        {"LANG", "C.UTF-8"},       {"LC_ALL", "C.UTF-8"},      {"HOME", home},
     };
     for (const auto& [k, v] : options.environment) env[k] = v;
     std::vector<std::string> out;

@@ -14,11 +14,11 @@
 
 // What a terminal cell shows, as read back through libvterm.
 struct ShownCell {
-    int cp437 = -1;            // the code page 437 code of the glyph, -1 when it has none
-    std::string utf8;          // the glyph as UTF-8
-    std::uint8_t fg[3] = {};   // foreground RGB (indexed colours in libvterm's own palette)
+    int cp437 = -1;           // the code page 437 code of the glyph, -1 when it has none
+    std::string utf8;         // the glyph as UTF-8
+    std::uint8_t fg[3] = {};  // foreground RGB (indexed colours in libvterm's own palette)
     std::uint8_t bg[3] = {};
-    int fgIndex = -1;          // the palette index of an indexed colour, -1 for RGB or default
+    int fgIndex = -1;  // the palette index of an indexed colour, -1 for RGB or default
     int bgIndex = -1;
     bool fgDefault = false;
     bool bgDefault = false;
@@ -60,9 +60,9 @@ struct PtySession {
     // Throws away what the screen shows, as a terminal that lost its content would.
     void clearScreen();
 
-    ShownCell cell(int row, int column) const;  // counted from 1
+    ShownCell cell(int row, int column) const;                                     // counted from 1
     std::string rowText(int row, int firstColumn = 1, int lastColumn = 80) const;  // UTF-8
-    int cursorRow() const;  // counted from 1
+    int cursorRow() const;                                                         // counted from 1
     int cursorColumn() const;
     // The pseudo-terminal's settings now, and as they were before the program started.
     termios currentTermios() const;
@@ -74,8 +74,8 @@ struct PtySession {
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
     termios initialTermios{};
-    std::string raw;        // every byte the program wrote to the terminal
-    std::string errText;    // what it wrote to standard error
+    std::string raw;      // every byte the program wrote to the terminal
+    std::string errText;  // what it wrote to standard error
     bool cursorVisible = true;
     bool cursorBlink = false;
     int cursorShape = 0;
@@ -83,7 +83,7 @@ struct PtySession {
     std::optional<int> status;
     std::string home;
 
-private:
+  private:
     void reap();
     void readMaster();
     void readErr();
