@@ -24,15 +24,15 @@ void TerminalDisplay::present(const TextScreen& screen) {
     // Before the first switch into the text mode the terminal's own screen stands for the
     // display, and nothing is drawn on it.
     if (!session.textMode.load()) return;
-    bool full = session.repaintNeeded.exchange(false) || !haveShown;
+    const bool repaint = session.repaintNeeded.exchange(false);
     if (!largeEnough(session.size())) {
-        if (!noticeShown || full) session.write(tooSmallNotice(session.options));
+        if (!noticeShown || repaint) session.write(tooSmallNotice(session.options));
         noticeShown = true;
         haveShown = false;
         state = TerminalState{};
         return;
     }
-    if (noticeShown) full = true;
+    const bool full = repaint || !haveShown || noticeShown;
     noticeShown = false;
     const std::string out = renderChanges(shown, screen, session.options, full, state);
     if (state.cursorShaped) session.cursorShaped.store(true);
