@@ -1,9 +1,67 @@
 #include "console/terminal.h"
 
-#include <cstdio>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
 
-// Placeholder until the terminal driver lands.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/platform.h"
+#include "console/terminal_display.h"
+#include "console/terminal_keys.h"
+#include "console/terminal_session.h"
+#include "console/terminal_signals.h"
+
+namespace {
+
+// How long the end of the program waits for answers to the start-up queries still on their way.
+constexpr int kAnswerWaitMs = 200;
+
+bool envIs(const char* name, std::string_view value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && value == v;
+}
+
+// Whether the user's locale takes UTF-8, asked without changing the program's own locale.
+bool localeIsUtf8() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, loc);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(loc);
+    return utf8;
+}
+
+DisplayOptions optionsFromEnvironment() {
+    DisplayOptions o;
+    o.trueColor = envIs("COLORTERM", "truecolor") || envIs("COLORTERM", "24bit");
+    o.linuxConsole = envIs("TERM", "linux");
+    o.utf8 = localeIsUtf8();
+    return o;
+}
+
+}  // namespace
+
 bool openTerminal() {
-    std::fputs("yagi: terminal driver missing\n", stderr);
-    return false;
+    // One session for the whole run: the signal handlers refer to it until the process ends.
+    static TerminalSession session;
+    static TerminalDisplay display(session);
+    static TerminalKeys keys(session);
+    session.options = optionsFromEnvironment();
+    if (!beginSession(session, STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "yagi: cannot use the terminal: %s\n", std::strerror(errno));
+        return false;
+    }
+    session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
+    installTerminalSignals(session);
+    // The Linux console knows neither query; its answers would only arrive as stray keys.
+    if (!session.options.linuxConsole) keys.sendQueries();
+    platform().display = &display;
+    platform().keys = &keys;
+    return true;
 }

@@ -1,0 +1,55 @@
+#include "console/terminal_display.h"
+
+#include <array>
+
+namespace {
+
+bool largeEnough(TerminalSize size) {
+    // An unknown size is taken to be large enough.
+    if (size.rows == 0 || size.columns == 0) return true;
+    return size.rows >= kScreenRows && size.columns >= kScreenColumns;
+}
+
+}  // namespace
+
+void TerminalDisplay::enterTextMode() {
+    std::string out = enterSequence(session.options);
+    session.textMode.store(true);
+    if (session.kittySupported.load() && !session.kittyPushed.exchange(true)) out += kKittyPush;
+    session.write(out);
+    haveShown = false;
+}
+
+void TerminalDisplay::present(const TextScreen& screen) {
+    // Before the first switch into the text mode the terminal's own screen stands for the
+    // display, and nothing is drawn on it.
+    if (!session.textMode.load()) return;
+    const bool repaint = session.repaintNeeded.exchange(false);
+    if (!largeEnough(session.size())) {
+        if (!noticeShown || repaint) session.write(tooSmallNotice(session.options));
+        noticeShown = true;
+        haveShown = false;
+        state = TerminalState{};
+        return;
+    }
+    const bool full = repaint || !haveShown || noticeShown;
+    noticeShown = false;
+    const std::string out = renderChanges(shown, screen, session.options, full, state);
+    if (state.cursorShaped) session.cursorShaped.store(true);
+    if (!out.empty()) session.write(out);
+    shown = screen;
+    haveShown = true;
+}
+
+void TerminalDisplay::restore(const TextScreen&) {
+    if (session.beforeRestore) session.beforeRestore();
+    // The handlers must not give the terminal back a second time.
+    const bool wasActive = session.active.exchange(false);
+    std::array<char, 128> buffer{};
+    const std::size_t n = composeRestore(
+        buffer.data(), buffer.size(), session.options, session.kittyPushed.exchange(false),
+        session.cursorShaped.exchange(false), session.textMode.exchange(false));
+    session.write(std::string_view(buffer.data(), n));
+    if (wasActive) restoreTermios(session);
+    haveShown = false;
+}

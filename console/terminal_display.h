@@ -1,0 +1,22 @@
+#pragma once
+
+#include "console/platform.h"
+#include "console/terminal_render.h"
+#include "console/terminal_session.h"
+#include "console/text_screen.h"
+
+// The grid on a real terminal: each present writes the cells changed since the last one, in one
+// write; a terminal smaller than the grid shows a notice until it is large enough again.
+struct TerminalDisplay : Display {
+    explicit TerminalDisplay(TerminalSession& s) : session(s) {}
+
+    void enterTextMode() override;
+    void present(const TextScreen& screen) override;
+    void restore(const TextScreen& screen) override;
+
+    TerminalSession& session;
+    TextScreen shown{};        // what the terminal shows now
+    bool haveShown = false;    // false: the next present repaints everything
+    bool noticeShown = false;  // the terminal shows the too-small notice instead of the grid
+    TerminalState state{};
+};

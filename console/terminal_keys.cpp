@@ -1,0 +1,133 @@
+#include "console/terminal_keys.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "console/keyboard.h"
+#include "console/program.h"
+#include "console/text_screen.h"
+
+bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
+    if (kind == KeyEventKind::DeviceAttributes) {
+        negotiation.answered = true;
+        return false;
+    }
+    if (kind != KeyEventKind::KittyFlags || negotiation.answered || negotiation.supported) {
+        return false;
+    }
+    negotiation.supported = true;
+    return true;
+}
+
+void TerminalKeys::sendQueries() {
+    std::string q = kKittyQuery;
+    q += kDeviceAttributesQuery;
+    session.write(q);
+    queriesSent = true;
+}
+
+bool TerminalKeys::readAvailable() {
+    if (gone) return false;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{session.inFd, POLLIN, 0};
+        const int r = poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return true;
+        if ((p.revents & POLLIN) == 0) {
+            gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            return !gone;
+        }
+        const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
+        if (n > 0) {
+            decodeBytes(decoder, std::string_view(buffer, static_cast<std::size_t>(n)),
+                        monotonicMs(), events);
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return true;
+        } else {
+            // Readable but nothing to read: end of file, the terminal is gone.
+            gone = true;
+            return false;
+        }
+    }
+}
+
+void TerminalKeys::resolvePause() {
+    const std::int64_t deadline = decodeDeadline(decoder);
+    if (deadline >= 0 && monotonicMs() >= deadline) decodeTimeout(decoder, monotonicMs(), events);
+}
+
+void TerminalKeys::deliver() {
+    for (const KeyEvent& e : events) {
+        switch (e.kind) {
+            case KeyEventKind::Key:
+                pushKey(e.key);
+                break;
+            case KeyEventKind::Break:
+                requestBreak();
+                break;
+            case KeyEventKind::KittyFlags:
+            case KeyEventKind::DeviceAttributes:
+                if (noteTerminalAnswer(kitty, e.kind) && !ending) {
+                    session.kittySupported.store(true);
+                    pushKittyFlagsIfReady(session);
+                }
+                break;
+        }
+    }
+    events.clear();
+}
+
+void TerminalKeys::endForHangup() {
+    requestTermination(SIGHUP);
+    honourTermination();
+    std::_Exit(128 + SIGHUP);  // not reached: honourTermination ends the program
+}
+
+void TerminalKeys::collect() {
+    const bool alive = readAvailable();
+    resolvePause();
+    deliver();
+    if (!alive) endForHangup();
+}
+
+void TerminalKeys::wait(int timeoutMs) {
+    if (gone) endForHangup();
+    int timeout = timeoutMs;
+    const std::int64_t deadline = decodeDeadline(decoder);
+    if (deadline >= 0) {
+        const auto untilPause =
+            static_cast<int>(std::clamp<std::int64_t>(deadline - monotonicMs(), 0, 60000));
+        timeout = timeout < 0 ? untilPause : std::min(timeout, untilPause);
+    }
+    pollfd fds[2] = {{session.inFd, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
+    const int r = poll(fds, 2, timeout);
+    if (r > 0 && (fds[1].revents & POLLIN) != 0) drainWakePipe(session);
+    if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone = true;
+        endForHangup();
+    }
+    // A changed size or a continued program shows the grid again at once.
+    if (session.repaintNeeded.load()) presentScreen();
+}
+
+void TerminalKeys::awaitAnswers(int maxMs) {
+    ending = true;
+    if (!queriesSent || kitty.answered || gone) return;
+    const long long end = monotonicMs() + maxMs;
+    while (!kitty.answered) {
+        const long long left = end - monotonicMs();
+        if (left <= 0) return;
+        pollfd p{session.inFd, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || (p.revents & POLLIN) == 0) return;
+        const bool alive = readAvailable();
+        deliver();
+        if (!alive) return;
+    }
+}

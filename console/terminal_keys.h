@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/platform.h"
+#include "console/terminal_session.h"
+
+// What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
+// is spoken when its flags are reported before the device attributes.
+struct KittyNegotiation {
+    bool answered = false;  // the device attributes have arrived
+    bool supported = false;
+};
+
+// Takes one decoded answer into account; true when it has just shown support.
+bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind);
+
+// The keys typed on the terminal: bytes from standard input through the key decoder into the
+// keyboard buffer.
+struct TerminalKeys : KeySource {
+    explicit TerminalKeys(TerminalSession& s) : session(s) {}
+
+    void collect() override;
+    void wait(int timeoutMs) override;
+
+    // Sends the kitty keyboard and device attributes queries; the answers arrive as keys do.
+    void sendQueries();
+    // Waits at most maxMs for the answers to the queries, so that none arrives after the
+    // terminal has been given back (it would show up at the shell's prompt).
+    void awaitAnswers(int maxMs);
+
+    TerminalSession& session;
+    KeyDecoder decoder{};
+    KittyNegotiation kitty{};
+    bool queriesSent = false;
+    bool gone = false;    // the terminal has hung up
+    bool ending = false;  // the terminal is being given back: no more keyboard flags
+    std::vector<KeyEvent> events;
+
+  private:
+    // Reads what is there without waiting; false when the terminal has hung up.
+    bool readAvailable();
+    void resolvePause();
+    void deliver();
+    [[noreturn]] void endForHangup();
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/text_screen.h"
+
+// How the terminal shows the grid, decided once from the environment.
+struct DisplayOptions {
+    bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
+    bool utf8 = false;          // glyphs as UTF-8, else as plain ASCII stand-ins
+    bool linuxConsole = false;  // the Linux virtual console: no alternate screen, bold brights
+};
+
+// What the renderer knows about the terminal between two presents.
+struct TerminalState {
+    int attribute = -1;  // the colours in force, -1 when unknown
+    int row = 0;         // where the terminal's cursor stands, 0 when unknown
+    int column = 0;
+    bool cursorVisible = false;
+    bool cursorShaped = false;  // the cursor mark's shape has been set
+};
+
+struct Rgb {
+    std::uint8_t red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+// The colour of each of the 16 colour numbers.
+Rgb colourRgb(int colour);
+
+// The bytes that show one code's glyph; never a control character.
+std::string glyphBytes(std::uint8_t code, const DisplayOptions& options);
+
+// The select-graphic-rendition sequence that changes the colours from `from` (-1: unknown) to
+// `to`, or "" when nothing changes.
+std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& options);
+
+// The bytes that turn the terminal from showing `previous` into showing `next`: only the changed
+// cells (all of them when full is set), one cursor move per run, one colour change where the
+// colours change, then the cursor mark. state is updated to what the terminal shows afterwards.
+std::string renderChanges(const TextScreen& previous, const TextScreen& next,
+                          const DisplayOptions& options, bool full, TerminalState& state);
+
+// Entering the text mode: the alternate screen (where there is one) and a hidden cursor.
+const char* enterSequence(const DisplayOptions& options);
+
+// The line shown instead of the grid while the terminal is smaller than 25 x 80.
+std::string tooSmallNotice(const DisplayOptions& options);
+
+// Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
+// default cursor shape, visible cursor, main screen. Async-signal-safe (plain copying only);
+// returns the length, at most capacity.
+std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
+                           bool kittyPushed, bool cursorShaped, bool textMode);
+// The bytes that take the terminal again after a stop: the alternate screen, a hidden cursor,
+// the keyboard mode. Async-signal-safe as composeRestore.
+std::size_t composeReentry(char* buffer, std::size_t capacity, const DisplayOptions& options,
+                           bool kittyPushed, bool textMode);
+
+inline constexpr const char* kKittyPush = "\x1b[>1u";
+inline constexpr const char* kKittyPop = "\x1b[<u";
+inline constexpr const char* kKittyQuery = "\x1b[?u";
+inline constexpr const char* kDeviceAttributesQuery = "\x1b[c";

@@ -1,0 +1,96 @@
+#include "console/terminal_session.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+termios rawModeOf(const termios& original) {
+    termios t = original;
+    // Bytes as typed: no echo, no line editing, no translation of Enter, no flow control. BRKINT
+    // stays so that a Break key arrives as SIGINT.
+    t.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
+    t.c_lflag |= ISIG;
+    t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | IGNBRK));
+    t.c_iflag |= BRKINT;
+    // Ctrl+C is an ordinary key; Ctrl+\ quits (the break request), Ctrl+Z suspends.
+    t.c_cc[VINTR] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = 0x1C;
+    t.c_cc[VSUSP] = 0x1A;
+    // Reads return at once with what is there.
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+void writeAllTo(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+TerminalSize terminalSizeOf(int fd) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {};
+    return {ws.ws_row, ws.ws_col};
+}
+
+bool beginSession(TerminalSession& session, int inFd, int outFd) {
+    session.inFd = inFd;
+    session.outFd = outFd;
+    if (tcgetattr(inFd, &session.original) != 0) return false;
+    session.haveTermios = true;
+    session.raw = rawModeOf(session.original);
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    session.wakeRead = fds[0];
+    session.wakeWrite = fds[1];
+    if (!session.write) session.write = [fd = outFd](std::string_view b) { writeAllTo(fd, b); };
+    if (!session.size) session.size = [fd = outFd] { return terminalSizeOf(fd); };
+    if (tcsetattr(inFd, TCSADRAIN, &session.raw) != 0) return false;
+    session.active.store(true);
+    return true;
+}
+
+void restoreTermios(const TerminalSession& session) noexcept {
+    if (!session.haveTermios) return;
+    while (tcsetattr(session.inFd, TCSADRAIN, &session.original) != 0 && errno == EINTR) {
+    }
+}
+
+void wakeProgram(const TerminalSession& session) noexcept {
+    if (session.wakeWrite < 0) return;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(session.wakeWrite, &byte, 1);
+    errno = saved;
+}
+
+void drainWakePipe(const TerminalSession& session) {
+    if (session.wakeRead < 0) return;
+    char buffer[64];
+    while (::read(session.wakeRead, buffer, sizeof buffer) > 0) {
+    }
+}
+
+long long monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void pushKittyFlagsIfReady(TerminalSession& session) {
+    if (!session.kittySupported.load() || !session.textMode.load()) return;
+    if (session.kittyPushed.exchange(true)) return;
+    if (session.write) session.write(kKittyPush);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+
+#include "console/terminal_render.h"
+
+struct TerminalSize {
+    int rows = 0;  // 0: unknown
+    int columns = 0;
+};
+
+// The terminal taken over by the program: its descriptors, its settings as found, and the
+// flags that the signal handlers share with the program's thread.
+struct TerminalSession {
+    int inFd = -1;
+    int outFd = -1;
+    termios original{};
+    termios raw{};
+    bool haveTermios = false;
+    DisplayOptions options{};
+    // Written by the signal handlers to wake the program's wait.
+    int wakeRead = -1;
+    int wakeWrite = -1;
+
+    std::atomic<bool> active{false};          // raw mode in force, the terminal is ours
+    std::atomic<bool> textMode{false};        // the grid's own screen has been entered
+    std::atomic<bool> kittySupported{false};  // the terminal speaks the kitty keyboard protocol
+    std::atomic<bool> kittyPushed{false};     // our keyboard flags are on the terminal's stack
+    std::atomic<bool> cursorShaped{false};    // the cursor shape has been changed
+    std::atomic<bool> repaintNeeded{false};   // size changed or the program was continued
+
+    // How bytes reach the terminal (tests record them instead).
+    std::function<void(std::string_view)> write;
+    // The terminal's size (tests give a fixed one).
+    std::function<TerminalSize()> size;
+    // Runs just before the terminal is given back (collects late answers to queries).
+    std::function<void()> beforeRestore;
+};
+
+// Settings for the program's raw mode, derived from the settings found.
+termios rawModeOf(const termios& original);
+
+// Writes all bytes to fd, retrying after interruptions; gives up when the terminal is gone.
+void writeAllTo(int fd, std::string_view bytes);
+
+// The size of the terminal on fd, or unknown.
+TerminalSize terminalSizeOf(int fd);
+
+// Reads the descriptors' settings, switches to raw mode and opens the wake pipe. False when the
+// terminal cannot be used (errno says why).
+bool beginSession(TerminalSession& session, int inFd, int outFd);
+
+// Puts the settings found back. Async-signal-safe.
+void restoreTermios(const TerminalSession& session) noexcept;
+
+// Wakes the program's wait. Async-signal-safe.
+void wakeProgram(const TerminalSession& session) noexcept;
+// Empties the wake pipe.
+void drainWakePipe(const TerminalSession& session);
+
+// Milliseconds of a monotonic clock.
+long long monotonicMs();
+
+// Asks the terminal for kitty keyboard flags once it is known to support them and the grid's
+// screen is in use (the flags belong to the screen they are pushed on).
+void pushKittyFlagsIfReady(TerminalSession& session);

@@ -1,0 +1,129 @@
+#include "console/terminal_signals.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "console/keyboard.h"
+#include "console/program.h"
+
+namespace {
+
+TerminalSession* handled = nullptr;
+
+void writeRaw(int fd, const char* bytes, std::size_t length) noexcept {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+// Gives the terminal back from inside a handler: the restore sequence and the settings found.
+void giveBack(TerminalSession& s) noexcept {
+    std::array<char, 128> buffer{};
+    const std::size_t n =
+        composeRestore(buffer.data(), buffer.size(), s.options, s.kittyPushed.load(),
+                       s.cursorShaped.load(), s.textMode.load());
+    writeRaw(s.outFd, buffer.data(), n);
+    restoreTermios(s);
+}
+
+void onBreak(int) {
+    requestBreak();
+    if (handled) wakeProgram(*handled);
+}
+
+void onTermination(int sig) {
+    requestTermination(sig);
+    if (handled) wakeProgram(*handled);
+}
+
+void onResize(int) {
+    if (!handled) return;
+    handled->repaintNeeded.store(true);
+    wakeProgram(*handled);
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+// Takes the terminal again after a stop: raw mode, the grid's screen, and a full repaint.
+void retake(TerminalSession& s) noexcept {
+    while (tcsetattr(s.inFd, TCSADRAIN, &s.raw) != 0 && errno == EINTR) {
+    }
+    std::array<char, 64> buffer{};
+    const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
+                                         s.kittyPushed.load(), s.textMode.load());
+    writeRaw(s.outFd, buffer.data(), n);
+    s.repaintNeeded.store(true);
+    wakeProgram(s);
+}
+
+std::atomic<bool> suspended{false};
+
+void onStop(int sig) {
+    const int saved = errno;
+    const bool ours = handled && handled->active.load();
+    if (ours) {
+        suspended.store(true);
+        giveBack(*handled);
+    }
+    // Stop as the default action would; SIGCONT's handler takes the terminal again.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
+    install(sig, onStop);
+    // In an orphaned process group the kernel drops the stop: take the terminal back at once.
+    if (ours && suspended.exchange(false)) retake(*handled);
+    errno = saved;
+}
+
+void onContinue(int) {
+    const int saved = errno;
+    suspended.store(false);
+    if (handled && handled->active.load()) retake(*handled);
+    errno = saved;
+}
+
+void onFatal(int sig) {
+    if (handled && handled->active.exchange(false)) giveBack(*handled);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    // Delivered with the default action as soon as the handler returns.
+    raise(sig);
+}
+
+}  // namespace
+
+void installTerminalSignals(TerminalSession& session) {
+    handled = &session;
+    install(SIGINT, onBreak);
+    install(SIGQUIT, onBreak);
+    install(SIGTERM, onTermination);
+    install(SIGHUP, onTermination);
+    install(SIGWINCH, onResize);
+    install(SIGTSTP, onStop);
+    install(SIGCONT, onContinue);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) install(sig, onFatal);
+}

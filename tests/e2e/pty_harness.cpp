@@ -1,0 +1,346 @@
+#include "tests/e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "console/cp437.h"
+
+namespace {
+
+long long nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void answerToProgram(const char* bytes, size_t len, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    size_t done = 0;
+    while (done < len && s->master >= 0) {
+        const ssize_t n = ::write(s->master, bytes + done, len - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {
+            return;
+        }
+    }
+}
+
+int onTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    switch (prop) {
+        case VTERM_PROP_CURSORVISIBLE:
+            s->cursorVisible = val->boolean != 0;
+            break;
+        case VTERM_PROP_CURSORBLINK:
+            s->cursorBlink = val->boolean != 0;
+            break;
+        case VTERM_PROP_ALTSCREEN:
+            s->altScreen = val->boolean != 0;
+            break;
+        case VTERM_PROP_CURSORSHAPE:
+            s->cursorShape = val->number;
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks kCallbacks = {
+    nullptr, nullptr, nullptr, onTermProp, nullptr, nullptr, nullptr, nullptr,
+};
+
+std::vector<std::string> environmentFor(const PtyOptions& options, const std::string& home) {
+    std::map<std::string, std::optional<std::string>> env = {
+        {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
+        {"LANG", "C.UTF-8"},       {"LC_ALL", "C.UTF-8"},      {"HOME", home},
+    };
+    for (const auto& [k, v] : options.environment) env[k] = v;
+    std::vector<std::string> out;
+    for (const auto& [k, v] : env) {
+        if (v) out.push_back(k + "=" + *v);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+PtySession::PtySession(const PtyOptions& options) {
+    char homeTemplate[] = "/tmp/yagi-e2e-home-XXXXXX";
+    if (mkdtemp(homeTemplate) == nullptr) throw std::runtime_error("mkdtemp");
+    home = homeTemplate;
+
+    int slave = -1;
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(options.rows);
+    ws.ws_col = static_cast<unsigned short>(options.columns);
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    tcgetattr(master, &initialTermios);
+    int errPipe[2];
+    if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+
+    const std::vector<std::string> env = environmentFor(options, home);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::string binary = options.binary;
+    char* argv[] = {binary.data(), nullptr};
+
+    pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        ::close(master);
+        if (login_tty(slave) != 0) _exit(126);
+        dup2(errPipe[1], STDERR_FILENO);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    ::close(slave);
+    ::close(errPipe[1]);
+    errRead = errPipe[0];
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
+    pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+
+    vt = vterm_new(options.rows, options.columns);
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(vt, answerToProgram, this);
+    screen = vterm_obtain_screen(vt);
+    vterm_screen_set_callbacks(screen, &kCallbacks, this);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+}
+
+PtySession::~PtySession() {
+    if (!status && pid > 0) {
+        kill(pid, SIGKILL);
+        int st = 0;
+        waitpid(pid, &st, 0);
+    }
+    if (master >= 0) ::close(master);
+    if (errRead >= 0) ::close(errRead);
+    if (pidFd >= 0) ::close(pidFd);
+    if (vt) vterm_free(vt);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+void PtySession::send(const std::string& bytes) {
+    answerToProgram(bytes.data(), bytes.size(), this);
+}
+
+void PtySession::readMaster() {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) return;
+        raw.append(buffer, static_cast<size_t>(n));
+        vterm_input_write(vt, buffer, static_cast<size_t>(n));
+    }
+}
+
+void PtySession::readErr() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(errRead, buffer, sizeof buffer);
+        if (n <= 0) return;
+        errText.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+void PtySession::reap() {
+    if (status) return;
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+        status = st;
+        readMaster();
+        readErr();
+    }
+}
+
+bool PtySession::pump(int timeoutMs) {
+    const size_t before = raw.size() + errText.size();
+    pollfd fds[3] = {{master, POLLIN, 0}, {errRead, POLLIN, 0}, {pidFd, POLLIN, 0}};
+    const nfds_t count = pidFd >= 0 ? 3 : 2;
+    if (master < 0) fds[0].fd = -1;
+    const int r = poll(fds, count, status ? 0 : timeoutMs);
+    if (r > 0) {
+        if (fds[0].revents & POLLIN) readMaster();
+        if (fds[1].revents & POLLIN) readErr();
+    }
+    reap();
+    return raw.size() + errText.size() != before;
+}
+
+bool PtySession::waitUntil(const std::function<bool()>& predicate,
+                           std::chrono::milliseconds timeout) {
+    const long long end = nowMs() + timeout.count();
+    for (;;) {
+        if (predicate()) return true;
+        const long long left = end - nowMs();
+        if (left <= 0) return predicate();
+        // Without an exit notification the wait is bounded so that an exit is noticed.
+        pump(static_cast<int>(pidFd >= 0 ? left : std::min(left, 20LL)));
+        if (status && !pump(0)) return predicate();
+    }
+}
+
+void PtySession::settle(int quietMs, std::chrono::milliseconds timeout) {
+    const long long end = nowMs() + timeout.count();
+    long long lastOutput = nowMs();
+    while (nowMs() < end) {
+        const long long quietEnd = lastOutput + quietMs;
+        const long long left = quietEnd - nowMs();
+        if (left <= 0) return;
+        if (pump(static_cast<int>(left))) lastOutput = nowMs();
+        if (status) return;
+    }
+}
+
+std::optional<int> PtySession::waitForExit(std::chrono::milliseconds timeout) {
+    waitUntil([this] { return status.has_value(); }, timeout);
+    return status;
+}
+
+bool PtySession::exited() {
+    reap();
+    return status.has_value();
+}
+
+void PtySession::resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    vterm_set_size(vt, rows, columns);
+    ioctl(master, TIOCSWINSZ, &ws);
+}
+
+void PtySession::signal(int sig) {
+    kill(pid, sig);
+}
+
+void PtySession::hangUp() {
+    ::close(master);
+    master = -1;
+}
+
+void PtySession::clearScreen() {
+    vterm_screen_reset(screen, 1);
+}
+
+ShownCell PtySession::cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &c);
+    ShownCell out;
+    const char32_t first = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
+        out.utf8 += utf8Of(static_cast<char32_t>(c.chars[i]));
+    }
+    if (out.utf8.empty()) out.utf8 = " ";
+    out.cp437 = unicodeToCp437(first);
+    out.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
+    out.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+    if (VTERM_COLOR_IS_INDEXED(&c.fg) && !out.fgDefault) out.fgIndex = c.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.bg) && !out.bgDefault) out.bgIndex = c.bg.indexed.idx;
+    VTermColor fg = c.fg, bg = c.bg;
+    vterm_screen_convert_color_to_rgb(screen, &fg);
+    vterm_screen_convert_color_to_rgb(screen, &bg);
+    out.fg[0] = fg.rgb.red;
+    out.fg[1] = fg.rgb.green;
+    out.fg[2] = fg.rgb.blue;
+    out.bg[0] = bg.rgb.red;
+    out.bg[1] = bg.rgb.green;
+    out.bg[2] = bg.rgb.blue;
+    out.blink = c.attrs.blink != 0;
+    out.bold = c.attrs.bold != 0;
+    return out;
+}
+
+std::string PtySession::rowText(int row, int firstColumn, int lastColumn) const {
+    std::string out;
+    for (int c = firstColumn; c <= lastColumn; ++c) out += cell(row, c).utf8;
+    return out;
+}
+
+int PtySession::cursorRow() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    return pos.row + 1;
+}
+
+int PtySession::cursorColumn() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    return pos.col + 1;
+}
+
+termios PtySession::currentTermios() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+}
+
+PlainRun runWithoutTerminal(const std::string& binary) {
+    int errPipe[2];
+    if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        setsid();  // no controlling terminal either
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(errPipe[1]);
+    PlainRun run;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(errPipe[0], buffer, sizeof buffer)) > 0) {
+        run.errText.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(errPipe[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    run.status = st;
+    return run;
+}
+
+bool sameLineSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

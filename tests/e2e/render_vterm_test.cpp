@@ -1,0 +1,78 @@
+// The renderer's bytes read back through libvterm: after every present the terminal shows
+// exactly the grid, whatever changed in between.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "console/cp437.h"
+#include "console/terminal_render.h"
+
+namespace {
+
+struct Vt {
+    VTerm* vt = vterm_new(25, 80);
+    VTermScreen* screen = nullptr;
+    Vt() {
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+    }
+    ~Vt() { vterm_free(vt); }
+    void feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+};
+
+void expectShows(const Vt& v, const TextScreen& grid, int step) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            VTermScreenCell c{};
+            vterm_screen_get_cell(v.screen, VTermPos{row - 1, column - 1}, &c);
+            const Cell& want = cellAt(grid, row, column);
+            const char32_t shown = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+            ASSERT_EQ(shown, cp437ToUnicode(want.code))
+                << "step " << step << " at " << row << "," << column;
+            const Rgb fg = colourRgb(want.attribute & 15);
+            const Rgb bg = colourRgb((want.attribute >> 4) & 7);
+            ASSERT_TRUE(VTERM_COLOR_IS_RGB(&c.fg) && VTERM_COLOR_IS_RGB(&c.bg));
+            ASSERT_EQ((Rgb{c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue}), fg)
+                << "step " << step << " at " << row << "," << column;
+            ASSERT_EQ((Rgb{c.bg.rgb.red, c.bg.rgb.green, c.bg.rgb.blue}), bg)
+                << "step " << step << " at " << row << "," << column;
+            ASSERT_EQ(c.attrs.blink != 0, (want.attribute & 0x80) != 0);
+        }
+    }
+}
+
+TEST(RenderThroughVterm, RandomChangesAlwaysShowTheGrid) {
+    const DisplayOptions options{true, true, false};
+    std::mt19937 random(1234);
+    Vt v;
+    TerminalState state;
+    TextScreen shown{};
+    TextScreen grid{};
+    v.feed(renderChanges(shown, grid, options, true, state));
+    expectShows(v, grid, 0);
+    for (int step = 1; step <= 60; ++step) {
+        // Some steps change a few cells, some whole runs, some almost everything.
+        const int changes = step % 10 == 0 ? 1500 : static_cast<int>(random() % 40);
+        for (int i = 0; i < changes; ++i) {
+            const std::size_t at = random() % grid.cells.size();
+            grid.cells[at] = Cell{static_cast<std::uint8_t>(random() % 256),
+                                  static_cast<CellAttribute>(random() % 256)};
+        }
+        grid.cursorShown = random() % 2 == 0;
+        grid.cursorRow = static_cast<int>(1 + random() % 25);
+        grid.cursorColumn = static_cast<int>(1 + random() % 80);
+        v.feed(renderChanges(shown, grid, options, false, state));
+        shown = grid;
+        expectShows(v, grid, step);
+        if (grid.cursorShown) {
+            VTermPos pos{};
+            vterm_state_get_cursorpos(vterm_obtain_state(v.vt), &pos);
+            ASSERT_EQ(pos.row + 1, grid.cursorRow);
+            ASSERT_EQ(pos.col + 1, grid.cursorColumn);
+        }
+    }
+}
+
+}  // namespace

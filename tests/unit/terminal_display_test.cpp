@@ -1,0 +1,354 @@
+#include "console/terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/terminal_keys.h"
+#include "console/terminal_render.h"
+
+namespace {
+
+const DisplayOptions kTrue{true, true, false};
+const DisplayOptions kIndexed{false, true, false};
+const DisplayOptions kLinux{false, true, true};
+const DisplayOptions kAscii{true, false, false};
+
+TextScreen blankScreen() {
+    return TextScreen{};
+}
+
+// A state as left by an earlier present: colours 7 known, cursor hidden, position unknown.
+TerminalState afterFirstPresent(const DisplayOptions& o) {
+    TerminalState s;
+    const TextScreen blank = blankScreen();
+    renderChanges(blank, blank, o, true, s);
+    return s;
+}
+
+std::size_t count(const std::string& haystack, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+struct SgrCase {
+    int from;
+    int to;
+    DisplayOptions options;
+    const char* expected;
+};
+
+class AttributeSgr : public ::testing::TestWithParam<SgrCase> {};
+
+TEST_P(AttributeSgr, Bytes) {
+    const SgrCase& c = GetParam();
+    EXPECT_EQ(attributeSgr(c.from, static_cast<CellAttribute>(c.to), c.options), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttributeSgr,
+    ::testing::Values(
+        SgrCase{-1, 0x07, kTrue, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+        SgrCase{-1, 0x1E, kTrue, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        SgrCase{-1, 0x6F, kTrue, "\x1b[0;38;2;255;255;255;48;2;170;85;0m"},
+        SgrCase{-1, 0xFF, kTrue, "\x1b[0;5;38;2;255;255;255;48;2;170;170;170m"},
+        SgrCase{0x07, 0x07, kTrue, ""}, SgrCase{0x07, 0x08, kTrue, "\x1b[38;2;85;85;85m"},
+        SgrCase{0x07, 0x37, kTrue, "\x1b[48;2;0;170;170m"}, SgrCase{0x07, 0x87, kTrue, "\x1b[5m"},
+        SgrCase{0x87, 0x07, kTrue, "\x1b[25m"}, SgrCase{-1, 0x14, kIndexed, "\x1b[0;31;44m"},
+        SgrCase{-1, 0x0C, kIndexed, "\x1b[0;91;40m"}, SgrCase{0x01, 0x09, kIndexed, "\x1b[94m"},
+        SgrCase{0x06, 0x0E, kIndexed, "\x1b[93m"}, SgrCase{0x07, 0x67, kIndexed, "\x1b[43m"},
+        SgrCase{-1, 0x0C, kLinux, "\x1b[0;1;31;40m"}, SgrCase{0x01, 0x09, kLinux, "\x1b[1;34m"},
+        SgrCase{0x09, 0x01, kLinux, "\x1b[22;34m"}, SgrCase{0x0B, 0x0E, kLinux, "\x1b[33m"}));
+
+TEST(TerminalRender, TrueColourParametersForAllColours) {
+    constexpr int kRgb[16][3] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            const std::string expected =
+                "\x1b[0;38;2;" + std::to_string(kRgb[fg][0]) + ';' + std::to_string(kRgb[fg][1]) +
+                ';' + std::to_string(kRgb[fg][2]) + ";48;2;" + std::to_string(kRgb[bg][0]) + ';' +
+                std::to_string(kRgb[bg][1]) + ';' + std::to_string(kRgb[bg][2]) + 'm';
+            EXPECT_EQ(attributeSgr(-1, static_cast<CellAttribute>(fg | bg << 4), kTrue), expected);
+        }
+    }
+}
+
+// Decodes UTF-8 into code points; fails the test on a malformed sequence.
+std::vector<char32_t> decodeUtf8(const std::string& s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        EXPECT_LE(i + static_cast<std::size_t>(extra), s.size() - 1);
+        for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(c);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+TEST(TerminalRender, EveryCodeIsItsGlyphAndNeverAControl) {
+    for (int code = 0; code < 256; ++code) {
+        const auto u = static_cast<std::uint8_t>(code);
+        const std::vector<char32_t> utf8 = decodeUtf8(glyphBytes(u, kTrue));
+        ASSERT_EQ(utf8.size(), 1u) << code;
+        EXPECT_EQ(utf8[0], cp437ToUnicode(u)) << code;
+        EXPECT_FALSE(utf8[0] < 0x20 || (utf8[0] >= 0x7F && utf8[0] < 0xA0)) << code;
+        const std::string ascii = glyphBytes(u, kAscii);
+        ASSERT_EQ(ascii.size(), 1u) << code;
+        EXPECT_EQ(ascii[0], cp437ToAscii(u)) << code;
+        EXPECT_TRUE(ascii[0] >= 0x20 && ascii[0] < 0x7F) << code;
+    }
+    EXPECT_EQ(glyphBytes(219, kTrue), "\xe2\x96\x88");
+    EXPECT_EQ(glyphBytes(129, kTrue), "\xc3\xbc");
+    EXPECT_EQ(glyphBytes(0, kTrue), " ");
+    EXPECT_EQ(glyphBytes(8, kTrue), "\xe2\x97\x98");
+    EXPECT_EQ(glyphBytes(27, kTrue), "\xe2\x86\x90");
+}
+
+TEST(TerminalRender, NothingChangedWritesNothing) {
+    TerminalState s = afterFirstPresent(kTrue);
+    TextScreen a = blankScreen();
+    cellAt(a, 4, 4) = Cell{'Z', 0x1E};
+    EXPECT_EQ(renderChanges(a, a, kTrue, false, s), "");
+}
+
+TEST(TerminalRender, OneCellIsOneMoveOneColourOneGlyph) {
+    TerminalState s = afterFirstPresent(kIndexed);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    cellAt(after, 3, 5) = Cell{219, 0x1E};
+    EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[3;5H\x1b[93;44m\xe2\x96\x88");
+}
+
+TEST(TerminalRender, RunsGetOneMoveEachAndGapsAreSkipped) {
+    TerminalState s = afterFirstPresent(kIndexed);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (int c = 10; c <= 14; ++c) cellAt(after, 2, c) = Cell{'a', 7};
+    for (int c = 20; c <= 21; ++c) cellAt(after, 2, c) = Cell{'b', 7};
+    cellAt(after, 7, 80) = Cell{'c', 7};
+    cellAt(after, 8, 1) = Cell{'d', 7};
+    EXPECT_EQ(renderChanges(before, after, kIndexed, false, s),
+              "\x1b[2;10Haaaaa\x1b[2;20Hbb\x1b[7;80Hc\x1b[8;1Hd");
+}
+
+// The escape sequences of an output and the text between them.
+struct SplitOutput {
+    std::vector<std::string> sequences;
+    std::string text;
+};
+
+SplitOutput split(const std::string& out) {
+    SplitOutput r;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '\x1b') {
+            r.text += out[i];
+            continue;
+        }
+        std::size_t end = i + 2;  // after ESC [
+        while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+        r.sequences.push_back(out.substr(i, end - i + 1));
+        i = end;
+    }
+    return r;
+}
+
+std::size_t endingIn(const SplitOutput& s, char final) {
+    std::size_t n = 0;
+    for (const std::string& q : s.sequences) n += q.back() == final ? 1 : 0;
+    return n;
+}
+
+TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
+    TerminalState s;
+    TextScreen screen = blankScreen();
+    for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+        const bool odd = (i / kScreenColumns) % 2 == 1;
+        screen.cells[static_cast<std::size_t>(i)] = Cell{
+            static_cast<std::uint8_t>('A' + i % 26), static_cast<CellAttribute>(odd ? 0x1E : 0x07)};
+    }
+    const std::string out = renderChanges(screen, screen, kIndexed, true, s);
+    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+    const SplitOutput parts = split(out);
+    EXPECT_EQ(endingIn(parts, 'H'), 25u);
+    // The header's reset, then one colour change per row: the rows alternate.
+    EXPECT_EQ(endingIn(parts, 'm'), 26u);
+    ASSERT_EQ(parts.text.size(), 2000u);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        ASSERT_EQ(parts.text[i], static_cast<char>(screen.cells[i].code)) << i;
+    }
+}
+
+TEST(TerminalRender, CursorMarkShownAndHidden) {
+    struct Step {
+        bool shown;
+        int row, column;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {true, 5, 7, "\x1b[3 q\x1b[5;7H\x1b[?25h"},
+        {true, 5, 7, ""},
+        {true, 6, 1, "\x1b[6;1H"},
+        {false, 6, 1, "\x1b[?25l"},
+        {true, 6, 1, "\x1b[?25h"},
+    };
+    TerminalState s = afterFirstPresent(kTrue);
+    TextScreen previous = blankScreen();
+    for (const Step& step : steps) {
+        TextScreen next = previous;
+        next.cursorShown = step.shown;
+        next.cursorRow = step.row;
+        next.cursorColumn = step.column;
+        EXPECT_EQ(renderChanges(previous, next, kTrue, false, s), step.expected);
+        previous = next;
+    }
+    // A cell change while the mark is visible hides it while writing.
+    TextScreen next = previous;
+    cellAt(next, 1, 1) = Cell{'x', 7};
+    EXPECT_EQ(renderChanges(previous, next, kTrue, false, s),
+              "\x1b[?25l\x1b[1;1Hx\x1b[6;1H\x1b[?25h");
+}
+
+TEST(TerminalRender, LinuxConsoleCursorShape) {
+    TerminalState s = afterFirstPresent(kLinux);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    after.cursorShown = true;
+    EXPECT_EQ(renderChanges(before, after, kLinux, false, s), "\x1b[?2c\x1b[1;1H\x1b[?25h");
+}
+
+TEST(TerminalRender, RestoreOrder) {
+    char buffer[128];
+    std::size_t n = composeRestore(buffer, sizeof buffer, kTrue, true, true, true);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    n = composeRestore(buffer, sizeof buffer, kTrue, false, false, false);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[0m\x1b[?25h");
+    n = composeRestore(buffer, sizeof buffer, kLinux, false, true, true);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[0m\x1b[?0c\x1b[?25h\x1b[2J\x1b[H");
+    n = composeReentry(buffer, sizeof buffer, kTrue, true, true);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[?1049h\x1b[?25l\x1b[>1u");
+}
+
+// A display on a recorded terminal of a given size.
+struct RecordedDisplay {
+    TerminalSession session;
+    TerminalDisplay display{session};
+    std::vector<std::string> writes;
+    TerminalSize size{25, 80};
+    RecordedDisplay() {
+        session.options = kTrue;
+        session.write = [this](std::string_view b) { writes.emplace_back(b); };
+        session.size = [this] { return size; };
+    }
+};
+
+TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
+    RecordedDisplay r;
+    TextScreen screen = blankScreen();
+    r.display.present(screen);
+    EXPECT_TRUE(r.writes.empty());
+    r.display.enterTextMode();
+    ASSERT_EQ(r.writes.size(), 1u);
+    EXPECT_EQ(r.writes[0], "\x1b[?1049h\x1b[?25l");
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), 2u);
+    EXPECT_EQ(count(r.writes[1], "H"), 25u);
+    cellAt(screen, 1, 1) = Cell{'a', 7};
+    cellAt(screen, 25, 80) = Cell{'b', 7};
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), 3u);
+    EXPECT_EQ(r.writes[2], "\x1b[1;1Ha\x1b[25;80Hb");
+    r.display.present(screen);
+    EXPECT_EQ(r.writes.size(), 3u);
+}
+
+TEST(TerminalDisplay, SmallTerminalShowsNoticeThenRepaints) {
+    RecordedDisplay r;
+    TextScreen screen = blankScreen();
+    cellAt(screen, 2, 2) = Cell{'q', 7};
+    r.display.enterTextMode();
+    r.size = {24, 80};
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), 2u);
+    EXPECT_NE(r.writes[1].find("Terminal zu klein: 80x25 n\xc3\xb6tig"), std::string::npos);
+    r.display.present(screen);  // still too small: nothing more
+    EXPECT_EQ(r.writes.size(), 2u);
+    r.size = {25, 79};
+    r.session.repaintNeeded.store(true);
+    r.display.present(screen);  // a new size, still too small: the notice again
+    ASSERT_EQ(r.writes.size(), 3u);
+    EXPECT_NE(r.writes[2].find("Terminal zu klein"), std::string::npos);
+    r.size = {40, 120};
+    r.session.repaintNeeded.store(true);
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), 4u);
+    EXPECT_EQ(count(r.writes[3], "H"), 25u);
+    EXPECT_NE(r.writes[3].find("\x1b[2;1H q"), std::string::npos);
+}
+
+TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
+    RecordedDisplay r;
+    TextScreen screen = blankScreen();
+    r.display.enterTextMode();
+    screen.cursorShown = true;
+    r.display.present(screen);
+    r.session.kittyPushed.store(true);
+    r.display.restore(screen);
+    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    EXPECT_FALSE(r.session.textMode.load());
+    EXPECT_FALSE(r.session.kittyPushed.load());
+}
+
+TEST(TerminalDisplay, KittyFlagsPushedOnTheGridScreenOnly) {
+    RecordedDisplay r;
+    r.session.kittySupported.store(true);
+    pushKittyFlagsIfReady(r.session);  // before the grid's screen: not yet
+    EXPECT_TRUE(r.writes.empty());
+    r.display.enterTextMode();
+    ASSERT_EQ(r.writes.size(), 1u);
+    EXPECT_EQ(r.writes[0], "\x1b[?1049h\x1b[?25l\x1b[>1u");
+    pushKittyFlagsIfReady(r.session);  // once only
+    EXPECT_EQ(r.writes.size(), 1u);
+}
+
+TEST(KittyNegotiation, FlagsBeforeAttributesMeanSupport) {
+    struct Case {
+        std::vector<KeyEventKind> answers;
+        bool supported;
+        int newlySupportedAt;
+    };
+    const Case cases[] = {
+        {{KeyEventKind::KittyFlags, KeyEventKind::DeviceAttributes}, true, 0},
+        {{KeyEventKind::DeviceAttributes}, false, -1},
+        {{KeyEventKind::DeviceAttributes, KeyEventKind::KittyFlags}, false, -1},
+        {{KeyEventKind::KittyFlags, KeyEventKind::KittyFlags}, true, 0},
+        {{KeyEventKind::Key, KeyEventKind::KittyFlags}, true, 1},
+    };
+    for (const Case& c : cases) {
+        KittyNegotiation n;
+        int newly = -1;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            if (noteTerminalAnswer(n, c.answers[i])) {
+                EXPECT_EQ(newly, -1);
+                newly = static_cast<int>(i);
+            }
+        }
+        EXPECT_EQ(n.supported, c.supported);
+        EXPECT_EQ(newly, c.newlySupportedAt);
+    }
+}
+
+}  // namespace
