@@ -1,0 +1,108 @@
+#include "tests/e2e/yagi_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t kPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+char colourDigit(const std::uint8_t* rgb) {
+    for (int i = 0; i < 16; ++i) {
+        const std::uint8_t* p = kPalette[i];
+        if (p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2]) return "0123456789ABCDEF"[i];
+    }
+    return '?';
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+PtyOptions yagiOptions() {
+    PtyOptions o;
+    o.binary = YAGI_BINARY;
+    o.environment["COLORTERM"] = "truecolor";
+    return o;
+}
+
+int exitCodeOf(std::optional<int> status) {
+    if (!status || !WIFEXITED(*status)) return -1;
+    return WEXITSTATUS(*status);
+}
+
+void expectRestored(PtySession& t) {
+    EXPECT_FALSE(t.altScreen);
+    EXPECT_TRUE(t.cursorVisible);
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
+
+bool waitForText(PtySession& t, int row, int column, const std::string& utf8) {
+    const bool shown =
+        t.waitUntil([&] { return t.rowText(row, column, 80).compare(0, utf8.size(), utf8) == 0; });
+    t.settle();
+    return shown;
+}
+
+bool waitForEntry(PtySession& t) {
+    return waitForText(t, 5, 10, " BETRIEBSFREQUENZ IN MHZ          ? ");
+}
+
+bool waitForResult(PtySession& t) {
+    return t.waitUntil([&] { return t.rowText(22, 2, 21) == "    Neuberechnung N "; }) &&
+           waitForText(t, 14, 13, " m  ↕");
+}
+
+std::string screenPicture(const PtySession& t) {
+    std::string text, fg, bg;
+    for (int r = 1; r <= 25; ++r) {
+        text += t.rowText(r) + "\n";
+        for (int c = 1; c <= 80; ++c) {
+            const ShownCell cell = t.cell(r, c);
+            fg += colourDigit(cell.fg);
+            bg += colourDigit(cell.bg);
+        }
+        fg += "\n";
+        bg += "\n";
+    }
+    return text + "\n" + fg + "\n" + bg;
+}
+
+std::string compareWithFixture(const PtySession& t, const std::string& name) {
+    const std::string path = std::string(YAGI_FIXTURES) + "/" + name + ".screen";
+    const std::string shown = screenPicture(t);
+    const char* update = std::getenv("YAGI_UPDATE_FIXTURES");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path) << shown;
+        return "";
+    }
+    std::ifstream in(path);
+    if (!in) return "no fixture " + path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    const std::vector<std::string> want = linesOf(expected.str()), got = linesOf(shown);
+    std::string report;
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const std::string w = i < want.size() ? want[i] : "<missing>";
+        const std::string g = i < got.size() ? got[i] : "<missing>";
+        if (w != g)
+            report +=
+                "line " + std::to_string(i + 1) + "\n  want |" + w + "|\n  got  |" + g + "|\n";
+    }
+    return report;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tests/e2e/pty_harness.h"
+
+// The real program in an 80x25 pseudo-terminal with 24-bit colour.
+PtyOptions yagiOptions();
+
+// The exit code of a wait status, -1 when the program did not exit normally.
+int exitCodeOf(std::optional<int> status);
+
+// The terminal is as it was before the program: main screen, cursor visible, line mode back.
+void expectRestored(PtySession& t);
+
+// Waits until row shows text from column on, then until the output has settled.
+bool waitForText(PtySession& t, int row, int column, const std::string& utf8);
+
+// The entry screen is waiting for the frequency.
+bool waitForEntry(PtySession& t);
+// The result screen is drawn completely (its last item, the reflector spacing, is there).
+bool waitForResult(PtySession& t);
+
+// The screen as readable text: the 25 rows of glyphs, then 25 rows of foreground colour numbers
+// and 25 rows of background colour numbers, one hexadecimal digit per cell, "?" for a colour
+// that is not one of the 16 of the palette.
+std::string screenPicture(const PtySession& t);
+
+// Compares the screen with the fixture file of that name; with YAGI_UPDATE_FIXTURES=1 in the
+// environment the file is written instead. Gives a description of the differences, or "".
+std::string compareWithFixture(const PtySession& t, const std::string& name);
