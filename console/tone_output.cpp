@@ -1,0 +1,106 @@
+#include "console/tone_output.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "console/tone_synth.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per sub-tick: 2048 / 1,193,182 s.
+constexpr long double kSubTickNs = 2048.0e9L / kTimerClockHz;
+
+// Waits while the player is Idle; true when the clock is to end instead.
+bool waitForWork(ToneQueue& q) {
+    std::unique_lock lock(q.mutex);
+    q.changed.wait(lock, [&] { return q.stopRequested || q.state == PlayerState::Sounding; });
+    return q.stopRequested;
+}
+
+bool stopping(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    return q.stopRequested;
+}
+
+bool idle(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    return q.state == PlayerState::Idle;
+}
+
+Clock::time_point after(Clock::time_point origin, long double ns) {
+    return origin + std::chrono::nanoseconds(static_cast<std::int64_t>(ns));
+}
+
+}  // namespace
+
+bool runAudioPlayer(ToneQueue& q, AudioOutput& device, const std::function<bool()>& abandon) {
+    const std::uint32_t rate = device.sampleRate();
+    const std::size_t period = device.periodFrames();
+    const long double bufferNs = 1.0e9L * static_cast<long double>(device.bufferFrames()) / rate;
+    std::vector<std::int16_t> samples(period);
+    while (!waitForWork(q)) {
+        // A run of sound from the player's start until it falls idle; it begins on a fresh
+        // sub-tick, so the first tone starts with the first sample.
+        ToneSynth synth = makeToneSynth(rate);
+        const Clock::time_point start = Clock::now();
+        std::uint64_t written = 0;
+        for (;;) {
+            synthesize(synth, samples, [&] { return stepPlayer(q); });
+            if (!device.write(samples)) return false;
+            written += period;
+            if (stopping(q)) {
+                if (abandon && abandon()) {
+                    device.drop();
+                    return true;
+                }
+                break;
+            }
+            // Everything up to here is silence once the speaker is off and the player idle.
+            if (synth.divisor == kSpeakerOff && idle(q)) break;
+            const long double aheadNs = 1.0e9L * static_cast<long double>(written) / rate;
+            std::this_thread::sleep_until(after(start, aheadNs - bufferNs));
+        }
+        // The last tone is heard to its end before the device rests.
+        device.drain();
+    }
+    return true;
+}
+
+void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& speaker) {
+    SpeakerDivisor last = kSpeakerOff;
+    auto sound = [&](SpeakerDivisor d) {
+        if (d == last) return;
+        last = d;
+        if (speaker) speaker(d);
+    };
+    while (!waitForWork(q)) {
+        // Step k is due k sub-ticks after the start; a late wake-up catches up, so the
+        // player's timing does not drift.
+        const Clock::time_point origin = Clock::now();
+        std::uint64_t steps = 0;
+        bool ended = false;
+        while (!ended) {
+            const auto elapsedNs = static_cast<long double>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin)
+                    .count());
+            const auto due = static_cast<std::uint64_t>(elapsedNs / kSubTickNs) + 1;
+            while (steps < due && !ended) {
+                const SpeakerDivisor d = stepPlayer(q);
+                sound(d);
+                ++steps;
+                ended = d == kSpeakerOff;
+            }
+            // The clock has no sound of its own to finish: at a stop the speaker just goes off.
+            if (stopping(q)) break;
+            if (!ended) {
+                std::this_thread::sleep_until(
+                    after(origin, static_cast<long double>(steps) * kSubTickNs));
+            }
+        }
+    }
+    sound(kSpeakerOff);
+}

@@ -1,0 +1,146 @@
+#include "console/tone_queue.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+
+// Takes the oldest waiting tone as the sounding one; false when none waits. Lock held.
+bool takeNext(ToneQueue& q) {
+    if (q.count == 0) return false;
+    q.sounding = q.waiting[static_cast<std::size_t>(q.head)];
+    q.head = (q.head + 1) % kToneQueueCapacity;
+    --q.count;
+    q.hasTone = true;
+    q.toneLeft = std::max<std::uint32_t>(q.sounding.length, 1);
+    q.pauseLeft = q.sounding.pause;
+    return true;
+}
+
+void becomeIdle(ToneQueue& q) {
+    q.state = PlayerState::Idle;
+    q.hasTone = false;
+    q.toneLeft = 0;
+    q.pauseLeft = 0;
+}
+
+// The speaker goes on (silent); the first waiting tone begins with the next sub-tick.
+void startPlayer(ToneQueue& q) {
+    q.state = PlayerState::Sounding;
+    q.hasTone = false;
+}
+
+// One sub-tick with the lock held.
+SpeakerDivisor stepLocked(ToneQueue& q) {
+    if (q.state == PlayerState::Idle) return kSpeakerOff;
+    if (!q.hasTone && !takeNext(q)) {
+        becomeIdle(q);
+        q.changed.notify_all();
+        return kSpeakerOff;
+    }
+    SpeakerDivisor out = kSilentDivisor;
+    if (q.toneLeft > 0) {
+        out = std::max(q.sounding.divisor, kSilentDivisor);
+        --q.toneLeft;
+    } else {
+        --q.pauseLeft;
+    }
+    if (q.toneLeft == 0 && q.pauseLeft == 0) {
+        // The next tone follows at once, with no gap; with none waiting the player falls idle.
+        if (!takeNext(q)) becomeIdle(q);
+        q.changed.notify_all();
+    }
+    return out;
+}
+
+}  // namespace
+
+void clearToneQueue(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    q.head = 0;
+    q.count = 0;
+    becomeIdle(q);
+    q.changed.notify_all();
+}
+
+void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()>& whileFull) {
+    std::unique_lock lock(q.mutex);
+    while (q.count == kToneQueueCapacity) {
+        // A player stopped by a zero duration would never take a tone again, so this wait could
+        // not end: the player is started again instead, and the queue drains in order.
+        if (q.state == PlayerState::Idle) {
+            startPlayer(q);
+            q.changed.notify_all();
+        }
+        if (!q.clocked) {
+            // No clock drives the player: its time passes at once.
+            stepLocked(q);
+            continue;
+        }
+        q.changed.wait_for(lock, kWaitSlice);
+        if (whileFull) {
+            lock.unlock();
+            whileFull();
+            lock.lock();
+        }
+    }
+    const int tail = (q.head + q.count) % kToneQueueCapacity;
+    q.waiting[static_cast<std::size_t>(tail)] = tone;
+    ++q.count;
+    if (q.state == PlayerState::Idle) startPlayer(q);
+    q.changed.notify_all();
+}
+
+void stopPlayer(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    if (q.state == PlayerState::Sounding) {
+        becomeIdle(q);
+        q.changed.notify_all();
+    }
+}
+
+SpeakerDivisor stepPlayer(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    return stepLocked(q);
+}
+
+std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks) {
+    std::vector<SpeakerDivisor> out;
+    out.reserve(subTicks);
+    std::lock_guard lock(q.mutex);
+    for (std::uint32_t i = 0; i < subTicks; ++i) out.push_back(stepLocked(q));
+    return out;
+}
+
+void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
+    std::unique_lock lock(q.mutex);
+    while (q.clocked && q.state == PlayerState::Sounding) {
+        q.changed.wait_for(lock, kWaitSlice);
+        if (giveUp) {
+            lock.unlock();
+            const bool stop = giveUp();
+            lock.lock();
+            if (stop) return;
+        }
+    }
+}
+
+ToneQueueView viewToneQueue(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    ToneQueueView v;
+    v.state = q.state;
+    v.hasTone = q.hasTone;
+    v.sounding = q.sounding;
+    v.toneLeft = q.toneLeft;
+    for (int i = 0; i < q.count; ++i) {
+        v.waiting.push_back(q.waiting[static_cast<std::size_t>((q.head + i) % kToneQueueCapacity)]);
+    }
+    return v;
+}
+
+ToneQueue& toneQueue() {
+    static ToneQueue q;
+    return q;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// The tone queue and its player as a state machine. The player is advanced one sub-tick at a
+// time by whatever clock drives it: the sound output thread, the monotonic clock, or a test.
+
+// The PC timer: 1,193,182 clocks a second; a clock tick is 65536 timer clocks, a sub-tick (the
+// player's step) 1/32 tick, 2048 timer clocks.
+inline constexpr std::uint32_t kTimerClockHz = 1193182;
+inline constexpr std::uint32_t kTimerClocksPerSubTick = 2048;
+inline constexpr int kSubTicksPerTick = 32;
+
+inline constexpr int kToneQueueCapacity = 32;
+// Divisors below this one are sounded as this one; it is also the inaudible divisor that drives
+// the speaker between the start of the player and its first tone and during pauses.
+inline constexpr std::uint16_t kSilentDivisor = 36;
+// What the speaker does in a sub-tick: off, or a square wave of kTimerClockHz / divisor.
+using SpeakerDivisor = std::uint16_t;
+inline constexpr SpeakerDivisor kSpeakerOff = 0;
+
+// The beep of control code 7: 799.7 Hz for 4.5 clock ticks.
+inline constexpr std::uint16_t kBeepDivisor = 1492;
+inline constexpr std::uint32_t kBeepLength = 144;
+
+struct QueuedTone {
+    std::uint16_t divisor = 0;
+    std::uint32_t length = 1;  // sub-ticks, at least 1
+    std::uint16_t pause = 0;   // silent sub-ticks after the tone
+};
+
+enum class PlayerState { Idle, Sounding };
+
+// Every field is guarded by mutex; changed is notified whenever the queue or the player moves.
+struct ToneQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<QueuedTone, kToneQueueCapacity> waiting{};
+    int head = 0;   // the oldest waiting tone
+    int count = 0;  // waiting tones; the sounding one has left the queue
+    PlayerState state = PlayerState::Idle;
+    bool hasTone = false;  // false between the start of the player and its first tone
+    QueuedTone sounding{};
+    std::uint32_t toneLeft = 0;   // sub-ticks of the sounding tone still to run
+    std::uint32_t pauseLeft = 0;  // silent sub-ticks after it still to run
+    // A clock advances the player. Without one no time passes, so waits for the player would
+    // never end: a full queue then advances the player itself and waitForIdle returns at once.
+    bool clocked = false;
+    bool stopRequested = false;  // the clock driving the player is asked to end
+};
+
+// What a look at the queue shows, for waiting and for tests.
+struct ToneQueueView {
+    PlayerState state = PlayerState::Idle;
+    bool hasTone = false;
+    QueuedTone sounding{};
+    std::uint32_t toneLeft = 0;
+    std::vector<QueuedTone> waiting;  // oldest first
+};
+
+// Empties the queue and makes the player Idle (the clock and stop request stay as they are).
+void clearToneQueue(ToneQueue& q);
+
+// Appends a tone; while the queue is full it waits for the player to take the oldest, calling
+// whileFull (without the lock held) about every 20 ms. Starts the player when it is Idle.
+void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()>& whileFull);
+
+// A zero duration: the sounding tone breaks off and the player becomes Idle; the waiting
+// tones stay.
+void stopPlayer(ToneQueue& q);
+
+// One sub-tick of the player: what the speaker does during it.
+SpeakerDivisor stepPlayer(ToneQueue& q);
+// subTicks sub-ticks of the player, the speaker's output for each.
+std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks);
+
+// Waits until the player is Idle or giveUp() says to stop waiting (asked about every 20 ms).
+// Returns at once when no clock drives the player.
+void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp);
+
+ToneQueueView viewToneQueue(ToneQueue& q);
+
+// The program's one tone queue.
+ToneQueue& toneQueue();

@@ -1,0 +1,358 @@
+#include "console/tone_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "console/program.h"
+#include "console/tones.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using Runs = std::vector<std::pair<SpeakerDivisor, int>>;  // (speaker output, sub-ticks)
+
+// The speaker's outputs as runs of equal values.
+Runs runsOf(const std::vector<SpeakerDivisor>& out) {
+    Runs runs;
+    for (SpeakerDivisor d : out) {
+        if (!runs.empty() && runs.back().first == d) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(d, 1);
+        }
+    }
+    return runs;
+}
+
+// Sets the queue as driven by a clock (the test's own) for the time of a test.
+struct VirtualClock {
+    VirtualClock() { setClocked(true); }
+    ~VirtualClock() { setClocked(false); }
+    static void setClocked(bool on) {
+        std::lock_guard lock(toneQueue().mutex);
+        toneQueue().clocked = on;
+    }
+};
+
+struct ToneTest : testing::Test, ConsoleFixture {
+    ~ToneTest() override { requestTermination(0); }
+    static ToneQueueView view() { return viewToneQueue(toneQueue()); }
+    static std::vector<SpeakerDivisor> advance(std::uint32_t n) {
+        return advancePlayer(toneQueue(), n);
+    }
+    // Waits (a bounded time) until pred holds for the queue.
+    static bool eventually(const std::function<bool(const ToneQueueView&)>& pred) {
+        for (int i = 0; i < 2000; ++i) {
+            if (pred(view())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+// One step of a timing case: program calls, or sub-ticks of the player.
+struct Step {
+    std::function<void()> call;
+    std::uint32_t subTicks = 0;
+};
+Step calls(std::function<void()> f) {
+    return Step{std::move(f), 0};
+}
+Step ticks(std::uint32_t n) {
+    return Step{nullptr, n};
+}
+
+struct TimingCase {
+    const char* name;
+    std::vector<Step> steps;
+    Runs expected;  // every output of the player over all the steps
+    PlayerState endState;
+    int endWaiting;
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::uint16_t divisorOf(int frequency) {
+    return static_cast<std::uint16_t>(kTimerClockHz / static_cast<unsigned>(frequency));
+}
+
+const TimingCase kTimingCases[] = {
+    {"greeting back to back",
+     {calls([] {
+          playTone(700, 1);
+          playTone(800, 1);
+          playTone(900, 1);
+      }),
+      ticks(100)},
+     {{1704, 32}, {1491, 32}, {1325, 32}, {kSpeakerOff, 4}},
+     PlayerState::Idle,
+     0},
+    {"lowest frequency",
+     {calls([] { playTone(37, 1); }), ticks(33)},
+     {{32248, 32}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"highest frequency is the inaudible divisor",
+     {calls([] { playTone(32767, 1); }), ticks(33)},
+     {{36, 32}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"a hundredth of a tick is one sub-tick",
+     {calls([] { playTone(440, 0.01L); }), ticks(2)},
+     {{divisorOf(440), 1}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"1/64 tick rounds to even: one sub-tick",
+     {calls([] { playTone(440, 1.0L / 64); }), ticks(2)},
+     {{divisorOf(440), 1}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"3/64 tick rounds to even: two sub-ticks",
+     {calls([] { playTone(440, 3.0L / 64); }), ticks(3)},
+     {{divisorOf(440), 2}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"5/64 tick rounds to even: two sub-ticks",
+     {calls([] { playTone(440, 5.0L / 64); }), ticks(3)},
+     {{divisorOf(440), 2}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"one second",
+     {calls([] { playTone(1000, 18.2L); }), ticks(583)},
+     {{divisorOf(1000), 582}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"zero duration with the player idle does nothing",
+     {calls([] {
+          playTone(5, 0);
+          playTone(-3, 0);
+      }),
+      ticks(3)},
+     {{kSpeakerOff, 3}},
+     PlayerState::Idle,
+     0},
+    {"five queued, then a zero duration: the four waiting sound before the next",
+     {calls([] {
+          for (int f : {500, 600, 700, 800, 900}) playTone(f, 1);
+      }),
+      ticks(10), calls([] { playTone(1000, 0); }), ticks(5), calls([] { playTone(440, 1); }),
+      ticks(161)},
+     {{divisorOf(500), 10},
+      {kSpeakerOff, 5},
+      {divisorOf(600), 32},
+      {divisorOf(700), 32},
+      {divisorOf(800), 32},
+      {divisorOf(900), 32},
+      {divisorOf(440), 32},
+      {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"five queued, then a zero duration: the four stay waiting",
+     {calls([] {
+          for (int f : {500, 600, 700, 800, 900}) playTone(f, 1);
+      }),
+      ticks(10), calls([] { playTone(1000, 0); }), ticks(5)},
+     {{divisorOf(500), 10}, {kSpeakerOff, 5}},
+     PlayerState::Idle,
+     4},
+    {"the beep",
+     {calls([] { queueBeep(); }), ticks(145)},
+     {{kBeepDivisor, 144}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"a tone appended in the last sub-tick follows with no gap",
+     {calls([] { playTone(700, 1); }), ticks(31), calls([] { playTone(800, 0.25L); }), ticks(10)},
+     {{1704, 32}, {1491, 8}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"a tone after the player fell idle starts with the next sub-tick",
+     {calls([] { playTone(700, 0.25L); }), ticks(12), calls([] { playTone(900, 0.25L); }),
+      ticks(9)},
+     {{1704, 8}, {kSpeakerOff, 4}, {1325, 8}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"a pause is the inaudible divisor",
+     {calls([] {
+          appendTone(toneQueue(), QueuedTone{1000, 3, 2}, nullptr);
+          appendTone(toneQueue(), QueuedTone{2000, 1, 0}, nullptr);
+      }),
+      ticks(7)},
+     {{1000, 3}, {kSilentDivisor, 2}, {2000, 1}, {kSpeakerOff, 1}},
+     PlayerState::Idle,
+     0},
+    {"tones still sounding at the end",
+     {calls([] {
+          playTone(700, 1);
+          playTone(800, 1);
+      }),
+      ticks(5)},
+     {{1704, 5}},
+     PlayerState::Sounding,
+     1},
+};
+
+class PlayerTiming : public ToneTest, public testing::WithParamInterface<TimingCase> {};
+
+TEST_P(PlayerTiming, SpeakerFollowsTheQueue) {
+    const TimingCase& c = GetParam();
+    std::vector<SpeakerDivisor> out;
+    for (const Step& s : c.steps) {
+        if (s.call) s.call();
+        const auto part = advance(s.subTicks);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(runsOf(out), c.expected);
+    const ToneQueueView v = view();
+    EXPECT_EQ(v.state, c.endState);
+    EXPECT_EQ(static_cast<int>(v.waiting.size()), c.endWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerTiming, testing::ValuesIn(kTimingCases));
+
+struct BadTone {
+    int frequency;
+    long double duration;
+};
+
+class BadArguments : public ToneTest, public testing::WithParamInterface<BadTone> {};
+
+TEST_P(BadArguments, RaiseErrorFiveAndLeaveTheQueue) {
+    playTone(700, 1);
+    playTone(800, 1);
+    advance(3);
+    const ToneQueueView before = view();
+    EXPECT_EQ(exitStatusOf([&] { playTone(GetParam().frequency, GetParam().duration); }), 5);
+    const ToneQueueView after = view();
+    EXPECT_EQ(after.state, before.state);
+    EXPECT_EQ(after.toneLeft, before.toneLeft);
+    EXPECT_EQ(after.sounding.divisor, before.sounding.divisor);
+    ASSERT_EQ(after.waiting.size(), before.waiting.size());
+    EXPECT_EQ(after.waiting[0].divisor, before.waiting[0].divisor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArguments,
+    testing::Values(BadTone{36, 1}, BadTone{0, 1}, BadTone{-3, 1}, BadTone{440, -1},
+                    BadTone{440, -0.001L}, BadTone{440, 67108865},
+                    BadTone{440, std::numeric_limits<long double>::quiet_NaN()}, BadTone{36, -1},
+                    BadTone{5, 67108864.5L}));
+
+TEST_F(ToneTest, LongestDurationIsAccepted) {
+    playTone(440, 67108864);
+    const ToneQueueView v = view();
+    ASSERT_EQ(v.waiting.size(), 1u);
+    EXPECT_EQ(v.waiting[0].length, 2147483648u);
+    EXPECT_EQ(v.waiting[0].divisor, divisorOf(440));
+    EXPECT_EQ(v.state, PlayerState::Sounding);
+}
+
+// One tone sounding with two sub-ticks left and 32 waiting, each waiting tone of its own pitch.
+void fillQueue() {
+    playTone(100, 3.0L / 32);
+    advancePlayer(toneQueue(), 1);
+    for (int i = 0; i < kToneQueueCapacity; ++i) playTone(200 + 10 * i, 2.0L / 32);
+}
+
+TEST_F(ToneTest, FullQueueWaitsUntilTheSoundingToneEnds) {
+    VirtualClock clock;
+    fillQueue();
+    std::atomic<bool> returned{false};
+    std::thread program([&] {
+        playTone(440, 1);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(returned);
+    advance(1);  // one sub-tick of the sounding tone is still to run
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(returned);
+    advance(1);  // it ends and the oldest waiting tone begins
+    program.join();
+    const ToneQueueView v = view();
+    ASSERT_EQ(v.waiting.size(), static_cast<std::size_t>(kToneQueueCapacity));
+    EXPECT_EQ(v.sounding.divisor, divisorOf(200));
+    EXPECT_EQ(v.toneLeft, 2u);
+    EXPECT_EQ(v.waiting.front().divisor, divisorOf(210));
+    EXPECT_EQ(v.waiting.back().divisor, divisorOf(440));
+}
+
+// A player stopped by a zero duration with 32 tones waiting: a further tone starts it again,
+// so the queue drains in order and the wait ends.
+TEST_F(ToneTest, FullQueueAfterAStopRestartsThePlayer) {
+    VirtualClock clock;
+    fillQueue();
+    playTone(1000, 0);
+    ASSERT_EQ(view().state, PlayerState::Idle);
+    std::thread program([] { playTone(440, 1); });
+    ASSERT_TRUE(
+        eventually([](const ToneQueueView& v) { return v.state == PlayerState::Sounding; }));
+    const auto first = advance(1);
+    program.join();
+    auto rest = advance(2 * kToneQueueCapacity + 40);
+    rest.insert(rest.begin(), first.begin(), first.end());
+    Runs expected;
+    for (int i = 0; i < kToneQueueCapacity; ++i) expected.emplace_back(divisorOf(200 + 10 * i), 2);
+    expected.emplace_back(divisorOf(440), 32);
+    expected.emplace_back(kSpeakerOff, 9);
+    EXPECT_EQ(runsOf(rest), expected);
+}
+
+TEST_F(ToneTest, WithoutAClockAFullQueueDoesNotHang) {
+    fillQueue();
+    queueBeep();
+    const ToneQueueView v = view();
+    ASSERT_EQ(v.waiting.size(), static_cast<std::size_t>(kToneQueueCapacity));
+    EXPECT_EQ(v.sounding.divisor, divisorOf(200));
+    EXPECT_EQ(v.waiting.back().divisor, kBeepDivisor);
+}
+
+TEST_F(ToneTest, WaitForIdleEndsWhenTheLastToneEnds) {
+    VirtualClock clock;
+    playTone(700, 1);
+    playTone(800, 1);
+    std::atomic<int> stepped{0};
+    std::thread timer([&] {
+        for (int i = 0; i < 64; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            advance(1);
+            ++stepped;
+        }
+    });
+    waitForTonesIdle();
+    const int atReturn = stepped;
+    timer.join();
+    EXPECT_EQ(view().state, PlayerState::Idle);
+    EXPECT_GE(atReturn, 63);  // the 64th sub-tick makes the player idle
+}
+
+TEST_F(ToneTest, TerminationEndsTheWaitForIdle) {
+    VirtualClock clock;
+    playTone(700, 1);
+    requestTermination(SIGTERM);
+    waitForTonesIdle();  // nothing advances the player: only the signal ends this wait
+    EXPECT_EQ(view().state, PlayerState::Sounding);
+}
+
+TEST_F(ToneTest, TerminationEndsTheWaitOfAFullQueue) {
+    VirtualClock clock;
+    fillQueue();
+    int status = 0;
+    std::thread program([&] { status = exitStatusOf([] { playTone(440, 1); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    requestTermination(SIGTERM);
+    program.join();
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(view().waiting.back().divisor, divisorOf(510));
+}
+
+}  // namespace
