@@ -7,11 +7,29 @@
 #define YAGI_VERSION "unknown"
 #endif
 
+namespace {
+
+// Standard output must take the whole text: a full disk or a closed pipe is a failure (1).
+int finishOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fputs("yagi: cannot write to standard output\n", stderr);
+    return 1;
+}
+
+}  // namespace
+
 CommandLineAction parseCommandLine(int argc, char** argv) {
     if (argc < 2) return CommandLineAction::Run;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return CommandLineAction::Help;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return CommandLineAction::Version;
     return CommandLineAction::Usage;
+}
+
+const char* unexpectedArgument(int argc, char** argv) {
+    if (parseCommandLine(argc, argv) != CommandLineAction::Usage) return nullptr;
+    const bool knownFirst =
+        std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
+    return knownFirst ? argv[2] : argv[1];
 }
 
 int runCommandLineAction(CommandLineAction action, const char* argument) {
@@ -24,12 +42,13 @@ int runCommandLineAction(CommandLineAction action, const char* argument) {
                 "N new calculation, A gamma match, G gain chart, Escape end.\n"
                 "Ctrl+\\ stops the program at any moment.\n",
                 stdout);
-            return 0;
+            return finishOutput();
         case CommandLineAction::Version:
             std::printf("yagi %s\n", YAGI_VERSION);
-            return 0;
+            return finishOutput();
         case CommandLineAction::Usage:
-            std::fprintf(stderr, "yagi: unexpected argument '%s'; see 'yagi --help'\n", argument);
+            std::fprintf(stderr, "yagi: unexpected argument '%s'; see 'yagi --help'\n",
+                         argument != nullptr ? argument : "");
             return 2;
         case CommandLineAction::Run:
             break;

@@ -4,5 +4,9 @@
 enum class CommandLineAction { Run, Help, Version, Usage };
 
 CommandLineAction parseCommandLine(int argc, char** argv);
-// Prints what the action asks for and gives the exit status (0, or 2 for a wrong argument).
+// The argument that makes a command line wrong: the first one unless it is a lone --help or
+// --version, then the one after it; nullptr when the line is fine.
+const char* unexpectedArgument(int argc, char** argv);
+// Prints what the action asks for and gives the exit status: 0, 1 when standard output fails,
+// 2 for a wrong argument.
 int runCommandLineAction(CommandLineAction action, const char* argument);

@@ -5,7 +5,8 @@
 
 int main(int argc, char** argv) {
     const CommandLineAction action = parseCommandLine(argc, argv);
-    if (action != CommandLineAction::Run) return runCommandLineAction(action, argv[1]);
+    if (action != CommandLineAction::Run)
+        return runCommandLineAction(action, unexpectedArgument(argc, argv));
     startConsole();
     ScreenFlow::run();
     endProgram();
