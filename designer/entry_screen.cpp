@@ -1,6 +1,5 @@
 #include "designer/entry_screen.h"
 
-#include <cmath>
 
 #include "console/arithmetic.h"
 #include "console/line_input.h"
