@@ -251,12 +251,40 @@ int writeDigits(char* out, u64 n) {
     return len;
 }
 
-// Drops the zeros at the end of the run of digits behind a point, and then the point if no digit
-// is left behind it; returns the new end.
-char* dropTrailingZeros(char* begin, char* end) {
-    char* point =
-        static_cast<char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin)));
-    if (point == nullptr) return end;
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Exactly eight digits of n < 10^8, with leading zeros.
+void writeEightDigits(char* out, u32 n) {
+    const u32 high = n / 10000, low = n % 10000;
+    const u32 parts[4] = {high / 100, high % 100, low / 100, low % 100};
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(out + 2 * i, &kDigitPairs[2 * parts[i]], 2);
+    }
+}
+
+// The digits of D: sixteen, or seventeen when the rounding carried over.
+int writeSignificand(char* out, u64 d) {
+    if (d == kTen16) {
+        out[0] = '1';
+        std::memset(out + 1, '0', 16);
+        return 17;
+    }
+    constexpr u64 kTen8 = 100'000'000;
+    writeEightDigits(out, static_cast<u32>(d / kTen8));
+    writeEightDigits(out + 8, static_cast<u32>(d % kTen8));
+    return 16;
+}
+
+// Drops the zeros at the end of the digits behind the point, and then the point if no digit is
+// left behind it; returns the new end.
+char* dropTrailingZeros(char* point, char* end) {
     while (end > point + 1 && end[-1] == '0') --end;
     if (end == point + 1) --end;
     return end;
@@ -277,25 +305,25 @@ int writeFreeForm(long double value, char* out) {
     const Decimal dec = toDecimal(value < 0 ? -value : value);
     const bool carried = dec.digits == kTen16;
     char digits[20];
-    const int count = writeDigits(digits, dec.digits);
+    const int count = writeSignificand(digits, dec.digits);
     const int x = dec.exponent - 15;
     if (x == 0) {
         std::memcpy(o, digits, static_cast<std::size_t>(count));
         o += count;
     } else if (x >= -16 && x <= -1) {
         const int whole = count + x;
-        char* body = o;
         std::memcpy(o, digits, static_cast<std::size_t>(whole));
         o += whole;
+        char* point = o;
         *o++ = '.';
         std::memcpy(o, digits + whole, static_cast<std::size_t>(-x));
-        o = dropTrailingZeros(body, o + -x);
+        o = dropTrailingZeros(point, o + -x);
     } else {
-        char* body = o;
         *o++ = digits[0];
+        char* point = o;
         *o++ = '.';
         std::memcpy(o, digits + 1, static_cast<std::size_t>(count - 1));
-        o = dropTrailingZeros(body, o + count - 1);
+        o = dropTrailingZeros(point, o + count - 1);
         *o++ = 'E';
         *o++ = x > 0 ? '+' : '-';
         int shown = dec.exponent + (carried ? 1 : 0);

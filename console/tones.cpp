@@ -11,6 +11,8 @@
 #include "console/arithmetic.h"
 #include "console/failure.h"
 #include "console/program.h"
+#include "console/text_screen.h"
+#include "console/text_screen.h"
 #include "console/tone_output.h"
 #include "console/tone_queue.h"
 
@@ -60,6 +62,17 @@ void resetTones() {
     clearToneQueue(toneQueue());
 }
 
+namespace {
+
+// While the queue is full the program waits: the screen is shown first, and a termination
+// signal ends the wait.
+void whileQueueFull() {
+    presentScreen();
+    honourTermination();
+}
+
+}  // namespace
+
 void playTone(int frequency, long double duration) {
     if (std::isnan(duration) || std::isless(duration, 0.0L) ||
         std::isgreater(duration, kLongestDuration)) {
@@ -73,11 +86,11 @@ void playTone(int frequency, long double duration) {
     QueuedTone tone;
     tone.divisor = static_cast<std::uint16_t>(kTimerClockHz / static_cast<unsigned>(frequency));
     tone.length = lengthInSubTicks(duration);
-    appendTone(toneQueue(), tone, honourTermination);
+    appendTone(toneQueue(), tone, whileQueueFull);
 }
 
 void queueBeep() {
-    appendTone(toneQueue(), QueuedTone{kBeepDivisor, kBeepLength, 0}, honourTermination);
+    appendTone(toneQueue(), QueuedTone{kBeepDivisor, kBeepLength, 0}, whileQueueFull);
 }
 
 void waitForTonesIdle() {

@@ -1,6 +1,5 @@
 #include "designer/entry_screen.h"
 
-#include <cmath>
 
 #include "console/arithmetic.h"
 #include "console/line_input.h"
@@ -8,6 +7,7 @@
 #include "console/text_compare.h"
 #include "console/text_screen.h"
 #include "designer/locations.h"
+#include "designer/yagi_design.h"
 
 namespace {
 
@@ -74,12 +74,7 @@ EntryValues show() {
         if (!refused) break;
     }
 
-    atStep(Location::EntryStoreDirectorOffset);
-    const float offset = storeSingle(static_cast<long double>(elementCount) - 2);
-    checkArithmetic();
-    atStep(Location::EntryStoreDirectorCount);
-    values.directorCount = storeSingle(std::floor(static_cast<long double>(offset)));
-    checkArithmetic();
+    values.directorCount = directorCountOf(elementCount);
     return values;
 }
 

@@ -14,6 +14,16 @@ namespace {
 constexpr int kUnderscore = 95;
 constexpr int kUpDownArrow = 18;
 
+// One figure below the drawing: where it stands, its label, pattern and unit.
+struct Figure {
+    Location location;
+    int row, column;
+    const char* label;
+    const char* pattern;
+    long double value;
+    const char* unit;
+};
+
 // A label, a value in its pattern and a unit, each written as a text of its own.
 void putFigure(const Text& label, const Text& pattern, long double value, const Text& unit) {
     putText(label);
@@ -91,21 +101,21 @@ void draw(const YagiDesign& d) {
     newLine();
 
     setColors(15, 1);
-    atStep(Location::ResultFrequency);
-    setCursor(17, 8);
-    putFigure("Frequenz:         ", "#####.###", d.frequencyMhz, " MHZ");
-    atStep(Location::ResultWavelength);
-    setCursor(18, 8);
-    putFigure(cp437Text("Wellenlänge:      "), "#####.###", d.wavelengthM, " m");
-    atStep(Location::ResultElementCount);
-    setCursor(19, 8);
-    putFigure("Elemente:         ", "#####.###", elementCount(d), cp437Text(" Stück"));
-    atStep(Location::ResultReflectorSpacingFigure);
-    setCursor(20, 8);
-    putFigure("Abstand REF-STR:  ", "#####.###", d.reflectorSpacingM, " m");
-    atStep(Location::ResultBoomLength);
-    setCursor(17, 45);
-    putFigure(cp437Text("Boomlänge:       "), "####.###", d.boomLengthM, " m");
+    const Figure figures[] = {
+        {Location::ResultFrequency, 17, 8, "Frequenz:         ", "#####.###", d.frequencyMhz,
+         " MHZ"},
+        {Location::ResultWavelength, 18, 8, "Wellenlänge:      ", "#####.###", d.wavelengthM, " m"},
+        {Location::ResultElementCount, 19, 8, "Elemente:         ", "#####.###", elementCount(d),
+         " Stück"},
+        {Location::ResultReflectorSpacingFigure, 20, 8, "Abstand REF-STR:  ", "#####.###",
+         d.reflectorSpacingM, " m"},
+        {Location::ResultBoomLength, 17, 45, "Boomlänge:       ", "####.###", d.boomLengthM, " m"},
+    };
+    for (const Figure& f : figures) {
+        atStep(f.location);
+        setCursor(f.row, f.column);
+        putFigure(cp437Text(f.label), f.pattern, f.value, cp437Text(f.unit));
+    }
 
     atStep(Location::ResultGreeting);
     setColors(15, 4);
