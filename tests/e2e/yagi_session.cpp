@@ -25,6 +25,8 @@ char colourDigit(const std::uint8_t* rgb) {
     return '?';
 }
 
+constexpr std::size_t kGlyphLines = 25;
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -83,6 +85,35 @@ std::string screenPicture(const PtySession& t) {
     return text + "\n" + fg + "\n" + bg;
 }
 
+namespace {
+
+std::string compareLines(const std::vector<std::string>& want,
+                         const std::vector<std::string>& got) {
+    std::string report;
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const std::string w = i < want.size() ? want[i] : "<missing>";
+        const std::string g = i < got.size() ? got[i] : "<missing>";
+        if (w != g)
+            report +=
+                "line " + std::to_string(i + 1) + "\n  want |" + w + "|\n  got  |" + g + "|\n";
+    }
+    return report;
+}
+
+}  // namespace
+
+std::string compareGlyphsWithFixture(const PtySession& t, const std::string& name) {
+    const std::string path = std::string(YAGI_FIXTURES) + "/" + name + ".screen";
+    std::ifstream in(path);
+    if (!in) return "no fixture " + path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    std::vector<std::string> want = linesOf(expected.str()), got = linesOf(screenPicture(t));
+    want.resize(kGlyphLines);
+    got.resize(kGlyphLines);
+    return compareLines(want, got);
+}
+
 std::string compareWithFixture(const PtySession& t, const std::string& name) {
     const std::string path = std::string(YAGI_FIXTURES) + "/" + name + ".screen";
     const std::string shown = screenPicture(t);
@@ -105,4 +136,29 @@ std::string compareWithFixture(const PtySession& t, const std::string& name) {
                 "line " + std::to_string(i + 1) + "\n  want |" + w + "|\n  got  |" + g + "|\n";
     }
     return report;
+}
+
+bool waitForGammaScreen(PtySession& t) {
+    return waitForText(t, 22, 20, " >>  Zurück zur Berechnung");
+}
+
+bool waitForGainChart(PtySession& t) {
+    return waitForText(t, 23, 14, " >> ZURÜCK ZUR BERECHNUNG");
+}
+
+void sendPieces(PtySession& t, const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) {
+        t.send(piece);
+        t.pump(0);
+    }
+}
+
+void pumpFor(PtySession& t, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        if (t.status) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        t.pump(static_cast<int>(left.count()) + 1);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/pty_harness.h"
 
@@ -30,3 +31,20 @@ std::string screenPicture(const PtySession& t);
 // Compares the screen with the fixture file of that name; with YAGI_UPDATE_FIXTURES=1 in the
 // environment the file is written instead. Gives a description of the differences, or "".
 std::string compareWithFixture(const PtySession& t, const std::string& name);
+
+// The gamma-match screen is drawn completely.
+bool waitForGammaScreen(PtySession& t);
+// The gain chart is drawn completely.
+bool waitForGainChart(PtySession& t);
+
+// Sends the pieces one write each, reading the program's output after each, so that neither
+// side's buffer fills up while the other waits. A piece is never split, so an escape sequence
+// kept within one piece cannot be torn apart by a pause.
+void sendPieces(PtySession& t, const std::vector<std::string>& pieces);
+
+// Reads the program's output for ms milliseconds.
+void pumpFor(PtySession& t, int ms);
+
+// As compareWithFixture, for the glyphs alone (the first 25 lines of the picture): for a screen
+// whose colours are left as the user's edits made them.
+std::string compareGlyphsWithFixture(const PtySession& t, const std::string& name);
