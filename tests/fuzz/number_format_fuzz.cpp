@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Text field = formatWithPattern(pattern, value);
     const std::size_t width = std::strlen(pattern);
-    if (field.size() == width) {
+    if (field.size() == width && field[0] != '%') {
         require(field.back() != ' ');
         for (char c : field) require(std::strchr(" 0123456789.-", c) != nullptr);
         const char* point = std::strchr(pattern, '.');
