@@ -29,10 +29,6 @@ constexpr std::array<Rgb, 16> kPalette = {{
 // The PC numbers the colours blue, green, red; the terminal's indexed colours red, green, blue.
 constexpr std::array<int, 8> kIndexedColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
-}
-
 void appendParameter(std::string& params, const std::string& p) {
     if (!params.empty()) params += ';';
     params += p;
@@ -76,14 +72,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-}
-
-void moveTo(std::string& out, int row, int column) {
-    out += "\x1b[";
-    appendNumber(out, row);
-    out += ';';
-    appendNumber(out, column);
-    out += 'H';
 }
 
 const char* cursorShapeSequence(const DisplayOptions& o) {
@@ -148,31 +136,196 @@ std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& optio
     return "\x1b[" + params + "m";
 }
 
+namespace {
+
+// A column past the last: the terminal's cursor stands on the last column of the row and the
+// next glyph goes to column 1 of the row below (the terminal's automatic wrap).
+constexpr int kWrapPending = kScreenColumns + 1;
+
+// Smaller updates are never shorter drawn anew from a clear.
+constexpr std::size_t kClearAtLeast = 16;
+
+// Two cells further apart than this are never joined by rewriting the cells between them.
+constexpr int kLongestBridge = 8;
+
+// The cursor mark is hidden while more than this many bytes are written, so that it is not
+// seen wandering over the screen; a smaller write reaches the terminal in one piece.
+constexpr std::size_t kHideCursorAbove = 256;
+
+bool erasable(const Cell& c) {
+    return (c.code == 32 || c.code == 0) && (c.attribute & 0x80) == 0;
+}
+
+std::string csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) s += std::to_string(n);
+    s += final;
+    return s;
+}
+
+std::string absoluteMove(int row, int column) {
+    if (column == 1) return row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+// The shortest escape sequence that takes the cursor from where state says to (row, column);
+// "" when it is there already (or a glyph written there needs no move, with wrapping allowed).
+std::string moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
+    std::string best = absoluteMove(row, column);
+    if (state.row == 0) return best;
+    if (state.column == kWrapPending) {
+        if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return "";
+        return best;
+    }
+    if (state.row == row && state.column == column) return "";
+    auto consider = [&](std::string s) {
+        if (s.size() < best.size()) best = std::move(s);
+    };
+    if (state.row == row) {
+        if (column > state.column) consider(csi(column - state.column, 'C'));
+        if (column < state.column) consider(csi(state.column - column, 'D'));
+        consider(csi(column, 'G'));
+    } else if (row > state.row && column == 1) {
+        consider(csi(row - state.row, 'E'));
+    }
+    return best;
+}
+
+struct Painter {
+    const DisplayOptions& options;
+    TerminalState& state;
+    std::string out;
+
+    void colours(CellAttribute a) {
+        out += attributeSgr(state.attribute, a, options);
+        state.attribute = a;
+    }
+    // Writes one cell with the cursor already on it.
+    void glyph(int row, int column, const Cell& cell) {
+        colours(cell.attribute);
+        out += glyphBytes(cell.code, options);
+        state.row = row;
+        state.column = column < kScreenColumns ? column + 1 : kWrapPending;
+    }
+};
+
+// The first column from which the row is blank to its end in one erasable attribute (81: none).
+int blankTailStart(const TextScreen& s, int row) {
+    const Cell& last = cellAt(s, row, kScreenColumns);
+    if (!erasable(last)) return kScreenColumns + 1;
+    int column = kScreenColumns;
+    while (column > 1) {
+        const Cell& c = cellAt(s, row, column - 1);
+        if (!erasable(c) || c.attribute != last.attribute) break;
+        --column;
+    }
+    return column;
+}
+
+// Writes the cells of next that differ from base: per run one move (or the cells between
+// rewritten, where shorter), one colour change where the colours change, a blank row tail
+// erased to the end of the line.
+void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        const int tail = blankTailStart(next, row);
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = cellAt(next, row, column);
+            if (cell == cellAt(base, row, column)) continue;
+            if (column >= tail) {
+                int changed = 0;
+                for (int c = column; c <= kScreenColumns; ++c) {
+                    changed += cellAt(next, row, c) == cellAt(base, row, c) ? 0 : 1;
+                }
+                // Erasing costs three bytes beyond the move and the colours, which writing the
+                // blanks needs as well.
+                if (changed >= 3) {
+                    p.out += moveSequence(p.state, row, column, false);
+                    p.colours(cell.attribute);
+                    p.out += "\x1b[K";
+                    p.state.row = row;
+                    p.state.column = column;
+                    break;
+                }
+            }
+            std::string move = moveSequence(p.state, row, column, true);
+            if (!move.empty() && p.state.row == row && p.state.column < column &&
+                column - p.state.column <= kLongestBridge) {
+                TerminalState bridged = p.state;
+                Painter trial{p.options, bridged, {}};
+                for (int c = p.state.column; c < column; ++c) {
+                    trial.glyph(row, c, cellAt(next, row, c));
+                }
+                if (trial.out.size() < move.size()) {
+                    p.out += trial.out;
+                    p.state = bridged;
+                    move.clear();
+                }
+            }
+            p.out += move;
+            p.glyph(row, column, cell);
+        }
+    }
+}
+
+// Clears the screen in the attribute of most of its blank cells, then writes the rest.
+std::string paintFromClear(const TextScreen& next, const DisplayOptions& options,
+                           TerminalState& state) {
+    std::array<int, 256> blanks{};
+    for (const Cell& c : next.cells) {
+        if (erasable(c)) ++blanks[c.attribute];
+    }
+    int clearAttribute = kDefaultAttribute;
+    for (int a = 0; a < 256; ++a) {
+        if (blanks[static_cast<std::size_t>(a)] > blanks[static_cast<std::size_t>(clearAttribute)])
+            clearAttribute = a;
+    }
+    const auto attribute = static_cast<CellAttribute>(clearAttribute);
+    Painter p{options, state, {}};
+    p.colours(attribute);
+    p.out += "\x1b[2J";
+    // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
+    if (state.column == kWrapPending) state.row = state.column = 0;
+    TextScreen cleared{};
+    for (Cell& c : cleared.cells) c = Cell{32, attribute};
+    paintDifferences(cleared, next, p);
+    return std::move(p.out);
+}
+
+}  // namespace
+
 std::string renderChanges(const TextScreen& previous, const TextScreen& next,
                           const DisplayOptions& options, bool full, TerminalState& state) {
     std::string out;
+    // After a full repaint the cursor mark is shown or hidden explicitly: the terminal may have
+    // been used by others meanwhile.
+    bool markUnknown = false;
     if (full) {
-        out += "\x1b[?25l\x1b[0m\x1b[2J";
         state = TerminalState{};
-    }
-    bool hidden = false;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = cellAt(next, row, column);
-            if (!full && cell == cellAt(previous, row, column)) continue;
-            if (!hidden && state.cursorVisible) {
-                out += "\x1b[?25l";
-                state.cursorVisible = false;
+        out = paintFromClear(next, options, state);
+        if (out.size() > kHideCursorAbove) {
+            out.insert(0, "\x1b[?25l");
+        } else {
+            markUnknown = true;
+        }
+    } else {
+        // The cheaper of updating the changed cells and drawing the screen anew from a clear.
+        TerminalState updated = state;
+        Painter p{options, updated, {}};
+        paintDifferences(previous, next, p);
+        out = std::move(p.out);
+        if (out.size() > kClearAtLeast) {
+            TerminalState cleared = state;
+            std::string fresh = paintFromClear(next, options, cleared);
+            if (fresh.size() < out.size()) {
+                out = std::move(fresh);
+                updated = cleared;
             }
-            hidden = true;
-            if (state.row != row || state.column != column) moveTo(out, row, column);
-            out += attributeSgr(state.attribute, cell.attribute, options);
-            state.attribute = cell.attribute;
-            out += glyphBytes(cell.code, options);
-            state.row = row;
-            // After the last column the terminal's cursor waits to wrap: treat it as unknown.
-            state.column = column < kScreenColumns ? column + 1 : 0;
-            if (state.column == 0) state.row = 0;
+        }
+        const bool wasVisible = state.cursorVisible;
+        state = updated;
+        if (wasVisible && out.size() > kHideCursorAbove) {
+            out.insert(0, "\x1b[?25l");
+            state.cursorVisible = false;
         }
     }
     if (next.cursorShown) {
@@ -180,16 +333,19 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
             out += cursorShapeSequence(options);
             state.cursorShaped = true;
         }
-        if (state.row != next.cursorRow || state.column != next.cursorColumn) {
-            moveTo(out, next.cursorRow, next.cursorColumn);
-            state.row = next.cursorRow;
-            state.column = next.cursorColumn;
-        }
-        if (!state.cursorVisible) {
+        out += moveSequence(state, next.cursorRow, next.cursorColumn, false);
+        state.row = next.cursorRow;
+        state.column = next.cursorColumn;
+        if (!state.cursorVisible || markUnknown) {
             out += "\x1b[?25h";
             state.cursorVisible = true;
         }
-    } else if (state.cursorVisible) {
+        // Typed characters appear in the current colours: they are set now, so that a key
+        // typed next is written as its glyph alone.
+        const auto typing = next.currentAttribute;
+        out += attributeSgr(state.attribute, typing, options);
+        state.attribute = typing;
+    } else if (state.cursorVisible || markUnknown) {
         out += "\x1b[?25l";
         state.cursorVisible = false;
     }

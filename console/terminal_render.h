@@ -16,8 +16,8 @@ struct DisplayOptions {
 // What the renderer knows about the terminal between two presents.
 struct TerminalState {
     int attribute = -1;  // the colours in force, -1 when unknown
-    int row = 0;         // where the terminal's cursor stands, 0 when unknown
-    int column = 0;
+    int row = 0;         // where the terminal's cursor stands, 0 when unknown; column 81:
+    int column = 0;      // on the last column, the next glyph wrapping to the row below
     bool cursorVisible = false;
     bool cursorShaped = false;  // the cursor mark's shape has been set
 };
@@ -37,9 +37,13 @@ std::string glyphBytes(std::uint8_t code, const DisplayOptions& options);
 // `to`, or "" when nothing changes.
 std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& options);
 
-// The bytes that turn the terminal from showing `previous` into showing `next`: only the changed
-// cells (all of them when full is set), one cursor move per run, one colour change where the
-// colours change, then the cursor mark. state is updated to what the terminal shows afterwards.
+// The bytes that turn the terminal from showing `previous` into showing `next` (a terminal whose
+// content is unknown when full is set): the changed cells, or a clear in the colours of most
+// blank cells and the rest when that is shorter; one cursor move per run (none where the
+// terminal's wrap or rewriting a few unchanged cells gets there), one colour change where the
+// colours change, blank row tails erased; then the cursor mark, with the current colours set for
+// typing. No control character is written, only glyphs and escape sequences. state is updated to
+// what the terminal shows afterwards.
 std::string renderChanges(const TextScreen& previous, const TextScreen& next,
                           const DisplayOptions& options, bool full, TerminalState& state);
 

@@ -28,15 +28,6 @@ TerminalState afterFirstPresent(const DisplayOptions& o) {
     return s;
 }
 
-std::size_t count(const std::string& haystack, const std::string& needle) {
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 struct SgrCase {
     int from;
     int to;
@@ -141,8 +132,51 @@ TEST(TerminalRender, RunsGetOneMoveEachAndGapsAreSkipped) {
     for (int c = 20; c <= 21; ++c) cellAt(after, 2, c) = Cell{'b', 7};
     cellAt(after, 7, 80) = Cell{'c', 7};
     cellAt(after, 8, 1) = Cell{'d', 7};
+    // A relative move over the gap on the row; from the last column the glyph wraps by itself.
     EXPECT_EQ(renderChanges(before, after, kIndexed, false, s),
-              "\x1b[2;10Haaaaa\x1b[2;20Hbb\x1b[7;80Hc\x1b[8;1Hd");
+              "\x1b[2;10Haaaaa\x1b[5Cbb\x1b[7;80Hcd");
+}
+
+TEST(TerminalRender, ShortestMoveGapRewriteAndErasedTails) {
+    struct Case {
+        const char* what;
+        int blankFrom;                            // row 3 blank in 0x10 from here on (0: not)
+        std::vector<std::pair<int, Cell>> cells;  // then these changes on row 3, by column
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one-cell gap rewritten", 0, {{10, {'a', 7}}, {12, {'b', 7}}}, "\x1b[3;10Ha b"},
+        {"gap in other colours",
+         0,
+         {{10, {'a', 7}}, {11, {' ', 0x1E}}, {13, {'b', 0x1E}}},
+         "\x1b[3;10Ha\x1b[93;44m \x1b[Cb"},
+        {"long gap moved over", 0, {{10, {'a', 7}}, {30, {'b', 7}}}, "\x1b[3;10Ha\x1b[19Cb"},
+        {"far along the row",
+         0,
+         {{30, {'b', 7}}, {80, {'c', 0x1E}}},
+         "\x1b[3;30Hb\x1b[49C\x1b[93;44mc"},
+        {"blank tail erased", 70, {{69, {'z', 7}}}, "\x1b[3;69Hz\x1b[30;44m\x1b[K"},
+        {"short blank tail written", 79, {}, "\x1b[3;79H\x1b[30;44m  "},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        for (int column = c.blankFrom; c.blankFrom > 0 && column <= 80; ++column) {
+            cellAt(after, 3, column) = Cell{' ', 0x10};
+        }
+        for (const auto& [column, cell] : c.cells) cellAt(after, 3, column) = cell;
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+    }
+}
+
+TEST(TerminalRender, MostlyBlankChangeClearsInItsBackground) {
+    TerminalState s = afterFirstPresent(kIndexed);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (Cell& c : after.cells) c = Cell{' ', 0x1E};
+    cellAt(after, 12, 40) = Cell{'x', 0x1E};
+    EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[93;44m\x1b[2J\x1b[12;40Hx");
 }
 
 // The escape sequences of an output and the text between them.
@@ -181,11 +215,12 @@ TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
             static_cast<std::uint8_t>('A' + i % 26), static_cast<CellAttribute>(odd ? 0x1E : 0x07)};
     }
     const std::string out = renderChanges(screen, screen, kIndexed, true, s);
-    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H", 0), 0u);
     const SplitOutput parts = split(out);
-    EXPECT_EQ(endingIn(parts, 'H'), 25u);
-    // The header's reset, then one colour change per row: the rows alternate.
-    EXPECT_EQ(endingIn(parts, 'm'), 26u);
+    // One move to the first cell; every row then follows the last by the terminal's wrap.
+    EXPECT_EQ(endingIn(parts, 'H'), 1u);
+    // The clear's colours (those of row 1), then one colour change per later row: they alternate.
+    EXPECT_EQ(endingIn(parts, 'm'), 25u);
     ASSERT_EQ(parts.text.size(), 2000u);
     for (std::size_t i = 0; i < 2000; ++i) {
         ASSERT_EQ(parts.text[i], static_cast<char>(screen.cells[i].code)) << i;
@@ -201,7 +236,7 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
     const Step steps[] = {
         {true, 5, 7, "\x1b[3 q\x1b[5;7H\x1b[?25h"},
         {true, 5, 7, ""},
-        {true, 6, 1, "\x1b[6;1H"},
+        {true, 6, 1, "\x1b[E"},
         {false, 6, 1, "\x1b[?25l"},
         {true, 6, 1, "\x1b[?25h"},
     };
@@ -215,11 +250,20 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
         EXPECT_EQ(renderChanges(previous, next, kTrue, false, s), step.expected);
         previous = next;
     }
-    // A cell change while the mark is visible hides it while writing.
+    // A small change is written with the mark in place; a large one hides it while writing.
     TextScreen next = previous;
     cellAt(next, 1, 1) = Cell{'x', 7};
-    EXPECT_EQ(renderChanges(previous, next, kTrue, false, s),
-              "\x1b[?25l\x1b[1;1Hx\x1b[6;1H\x1b[?25h");
+    EXPECT_EQ(renderChanges(previous, next, kTrue, false, s), "\x1b[Hx\x1b[6H");
+    previous = next;
+    for (int column = 1; column <= 80; ++column) {
+        cellAt(next, 2, column) = Cell{'y', static_cast<CellAttribute>(column % 2 ? 0x07 : 0x1E)};
+    }
+    const std::string large = renderChanges(previous, next, kTrue, false, s);
+    EXPECT_EQ(large.rfind("\x1b[?25l\x1b[2H", 0), 0u);
+    // The mark back in place, shown, and the colours for typing restored.
+    const std::string end = "\x1b[6H\x1b[?25h\x1b[38;2;170;170;170;48;2;0;0;0m";
+    ASSERT_GT(large.size(), end.size());
+    EXPECT_EQ(large.substr(large.size() - end.size()), end);
 }
 
 TEST(TerminalRender, LinuxConsoleCursorShape) {
@@ -227,7 +271,7 @@ TEST(TerminalRender, LinuxConsoleCursorShape) {
     const TextScreen before = blankScreen();
     TextScreen after = before;
     after.cursorShown = true;
-    EXPECT_EQ(renderChanges(before, after, kLinux, false, s), "\x1b[?2c\x1b[1;1H\x1b[?25h");
+    EXPECT_EQ(renderChanges(before, after, kLinux, false, s), "\x1b[?2c\x1b[H\x1b[?25h");
 }
 
 TEST(TerminalRender, RestoreOrder) {
@@ -265,12 +309,13 @@ TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
     EXPECT_EQ(r.writes[0], "\x1b[?1049h\x1b[?25l");
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 2u);
-    EXPECT_EQ(count(r.writes[1], "H"), 25u);
+    // The first present draws everything: a blank grid is a clear in its colours.
+    EXPECT_EQ(r.writes[1], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[?25l");
     cellAt(screen, 1, 1) = Cell{'a', 7};
     cellAt(screen, 25, 80) = Cell{'b', 7};
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 3u);
-    EXPECT_EQ(r.writes[2], "\x1b[1;1Ha\x1b[25;80Hb");
+    EXPECT_EQ(r.writes[2], "\x1b[Ha\x1b[25;80Hb");
     r.display.present(screen);
     EXPECT_EQ(r.writes.size(), 3u);
 }
@@ -295,8 +340,8 @@ TEST(TerminalDisplay, SmallTerminalShowsNoticeThenRepaints) {
     r.session.repaintNeeded.store(true);
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 4u);
-    EXPECT_EQ(count(r.writes[3], "H"), 25u);
-    EXPECT_NE(r.writes[3].find("\x1b[2;1H q"), std::string::npos);
+    // Repainted whole: cleared, then the one cell that is not blank.
+    EXPECT_EQ(r.writes[3], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[2;2Hq\x1b[?25l");
 }
 
 TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
