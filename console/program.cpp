@@ -54,6 +54,9 @@ void endProgram() {
 void endProgramWith(int status, const std::string& message, EndWait wait) {
     presentScreen();
     if (wait == EndWait::ForTones && terminationSignal() == 0) waitForTonesIdle();
+    // A termination signal that cut the wait for the tones short ends the run as it would
+    // anywhere else.
+    if (status == 0 && terminationSignal() != 0) status = 128 + terminationSignal();
     stopToneOutput();
     restoreDisplay();
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

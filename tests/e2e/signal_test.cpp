@@ -18,7 +18,7 @@ using std::chrono::seconds;
 // How soon "at once" has to be.
 constexpr auto kPrompt = seconds(1);
 
-enum class State { Drawing, Tones, InputLine, Menu };
+enum class State { Drawing, Tones, InputLine, Menu, Ending };
 
 const char* nameOf(State s) {
     switch (s) {
@@ -30,6 +30,8 @@ const char* nameOf(State s) {
             return "InputLine";
         case State::Menu:
             return "Menu";
+        case State::Ending:
+            return "Ending";
     }
     return "";
 }
@@ -48,6 +50,12 @@ void reach(PtySession& t, State s) {
     if (s == State::Drawing) return;
     ASSERT_TRUE(t.waitUntil([&] { return resultMenuShown(t); }));
     if (s == State::Tones) return;  // the three tones take 0.165 s from here
+    if (s == State::Ending) {
+        // Escape ends the program, which then waits for the tones still sounding.
+        t.send("\x1b");
+        pumpFor(t, 40);
+        return;
+    }
     ASSERT_TRUE(waitForResult(t));
     pumpFor(t, 250);
 }
@@ -78,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(States, Termination,
                                          TerminationCase{SIGTERM, State::Tones},
                                          TerminationCase{SIGTERM, State::InputLine},
                                          TerminationCase{SIGTERM, State::Menu},
+                                         TerminationCase{SIGTERM, State::Ending},
                                          TerminationCase{SIGHUP, State::Drawing},
                                          TerminationCase{SIGHUP, State::Tones},
                                          TerminationCase{SIGHUP, State::InputLine},
