@@ -100,42 +100,40 @@ std::string compareLines(const std::vector<std::string>& want,
     return report;
 }
 
+std::string fixturePath(const std::string& name) {
+    return std::string(YAGI_FIXTURES) + "/" + name + ".screen";
+}
+
+// The lines of a fixture file, or nullopt when there is none.
+std::optional<std::vector<std::string>> fixtureLines(const std::string& name) {
+    std::ifstream in(fixturePath(name));
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return linesOf(text.str());
+}
+
 }  // namespace
 
 std::string compareGlyphsWithFixture(const PtySession& t, const std::string& name) {
-    const std::string path = std::string(YAGI_FIXTURES) + "/" + name + ".screen";
-    std::ifstream in(path);
-    if (!in) return "no fixture " + path;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    std::vector<std::string> want = linesOf(expected.str()), got = linesOf(screenPicture(t));
-    want.resize(kGlyphLines);
+    std::optional<std::vector<std::string>> want = fixtureLines(name);
+    if (!want) return "no fixture " + fixturePath(name);
+    std::vector<std::string> got = linesOf(screenPicture(t));
+    want->resize(kGlyphLines);
     got.resize(kGlyphLines);
-    return compareLines(want, got);
+    return compareLines(*want, got);
 }
 
 std::string compareWithFixture(const PtySession& t, const std::string& name) {
-    const std::string path = std::string(YAGI_FIXTURES) + "/" + name + ".screen";
     const std::string shown = screenPicture(t);
     const char* update = std::getenv("YAGI_UPDATE_FIXTURES");
     if (update != nullptr && std::string(update) == "1") {
-        std::ofstream(path) << shown;
+        std::ofstream(fixturePath(name)) << shown;
         return "";
     }
-    std::ifstream in(path);
-    if (!in) return "no fixture " + path;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    const std::vector<std::string> want = linesOf(expected.str()), got = linesOf(shown);
-    std::string report;
-    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-        const std::string w = i < want.size() ? want[i] : "<missing>";
-        const std::string g = i < got.size() ? got[i] : "<missing>";
-        if (w != g)
-            report +=
-                "line " + std::to_string(i + 1) + "\n  want |" + w + "|\n  got  |" + g + "|\n";
-    }
-    return report;
+    const std::optional<std::vector<std::string>> want = fixtureLines(name);
+    if (!want) return "no fixture " + fixturePath(name);
+    return compareLines(*want, linesOf(shown));
 }
 
 bool waitForGammaScreen(PtySession& t) {
