@@ -57,6 +57,8 @@ bool openTerminal() {
         std::fprintf(stderr, "yagi: cannot use the terminal: %s\n", std::strerror(errno));
         return false;
     }
+    // Keys typed ahead of the start are delivered like any other, Enter included.
+    keys.noteTypedAhead();
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
     installTerminalSignals(session);
     // The Linux console knows neither query; its answers would only arrive as stray keys.

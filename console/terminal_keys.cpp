@@ -1,6 +1,7 @@
 #include "console/terminal_keys.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,11 @@ bool TerminalKeys::readAvailable() {
         }
         const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
         if (n > 0) {
+            // A line feed typed ahead was the Enter key.
+            const auto typed = static_cast<std::size_t>(n);
+            const std::size_t ahead = std::min(typed, typedAheadLeft);
+            std::replace(buffer, buffer + ahead, '\n', '\r');
+            typedAheadLeft -= ahead;
             decodeBytes(decoder, std::string_view(buffer, static_cast<std::size_t>(n)),
                         monotonicMs(), events);
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -113,6 +119,15 @@ void TerminalKeys::wait(int timeoutMs) {
     }
     // A changed size or a continued program shows the grid again at once.
     if (session.repaintNeeded.load()) presentScreen();
+}
+
+void TerminalKeys::noteTypedAhead() {
+    // Only a line mode that turns Enter into a line feed has changed the keys.
+    if ((session.original.c_iflag & ICRNL) == 0) return;
+    int waiting = 0;
+    if (ioctl(session.inFd, FIONREAD, &waiting) == 0 && waiting > 0) {
+        typedAheadLeft = static_cast<std::size_t>(waiting);
+    }
 }
 
 void TerminalKeys::awaitAnswers(int maxMs) {

@@ -29,6 +29,9 @@ struct TerminalKeys : KeySource {
     // Waits at most maxMs for the answers to the queries, so that none arrives after the
     // terminal has been given back (it would show up at the shell's prompt).
     void awaitAnswers(int maxMs);
+    // Counts the bytes typed before the program took the terminal, which are still waiting;
+    // called once, right after the terminal has been switched to raw mode.
+    void noteTypedAhead();
 
     TerminalSession& session;
     KeyDecoder decoder{};
@@ -36,6 +39,9 @@ struct TerminalKeys : KeySource {
     bool queriesSent = false;
     bool gone = false;    // the terminal has hung up
     bool ending = false;  // the terminal is being given back: no more keyboard flags
+    // Bytes typed before the program took the terminal and not read yet. The terminal's
+    // ordinary line mode turned their Enter into a line feed.
+    std::size_t typedAheadLeft = 0;
     std::vector<KeyEvent> events;
 
   private:
