@@ -40,7 +40,7 @@ int runCommandLineAction(CommandLineAction action, const char* argument) {
                 "Interactive designer for Yagi-Uda antennas (full screen, 80x25 terminal).\n"
                 "Type the frequency in MHz and the number of elements (2 to 10); then\n"
                 "N new calculation, A gamma match, G gain chart, Escape end.\n"
-                "Ctrl+\\ stops the program at any moment.\n",
+                "Ctrl+\\ stops the program (in a menu, with the next key).\n",
                 stdout);
             return finishOutput();
         case CommandLineAction::Version:

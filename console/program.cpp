@@ -21,8 +21,9 @@ std::atomic<int> pendingTermination{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // A start failure is written straight onto the terminal at row 15, column 1, in yellow on blue,
-// without a line end; the console has not taken the display over yet.
+// without a line end; what was taken of the terminal so far is given back first.
 [[noreturn]] void failStart(const char* message) {
+    if (Display* d = platform().display) d->restore(textScreen());
     std::printf("\x1b[15;1H\x1b[0;93;44m%s\x1b[0m", message);
     std::fflush(stdout);
     std::exit(1);
