@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct StopCase {
     Screen screen;
     Stop how;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char* fixtureOf(Screen s) {
     return s == Screen::Entry ? "entry" : "result_145mhz_5";
@@ -158,5 +163,35 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeysWhileStopped,
                                          StopCase{"ResultGroupSignal", Screen::Result,
                                                   Stop::GroupSignal}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Ctrl+Z while the result screen is being drawn and its greeting tones sound: the terminal is
+// given back at whatever point the drawing was, and the continued program shows the whole
+// result screen. The keys that lead there must have been read first: the terminal discards
+// unread input when it sends the stop.
+class StopWhileDrawing : public testing::TestWithParam<int> {};
+
+TEST_P(StopWhileDrawing, GivesTheTerminalBackAndShowsTheWholeResult) {
+    PtySession t(jobOptions());
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5");
+    ASSERT_TRUE(waitForText(t, 6, 46, "5"));
+    t.send("\r");
+    ASSERT_TRUE(t.waitUntil([&] { return t.rowText(5, 10, 29) != " BETRIEBSFREQUENZ IN"; }));
+    pumpFor(t, GetParam());
+    t.send("\x1a");
+    ASSERT_TRUE(t.waitForStop()) << "the program did not stop";
+    expectGivenBackWhileStopped(t);
+    t.clearScreen();
+    t.continueJob();
+    ASSERT_TRUE(
+        t.waitUntil([&] { return compareWithFixture(t, "result_145mhz_5").empty(); }, seconds(2)))
+        << compareWithFixture(t, "result_145mhz_5");
+    t.settle();
+    expectRetaken(t);
+}
+
+// Milliseconds after the result screen began to replace the entry screen.
+INSTANTIATE_TEST_SUITE_P(Moments, StopWhileDrawing, testing::Values(0, 5, 20, 60, 120),
+                         [](const auto& p) { return std::to_string(p.param) + "ms"; });
 
 }  // namespace
