@@ -60,6 +60,7 @@ struct PtySession {
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool exited();
     void resize(int rows, int columns);
+    // Sends the signal to the program (with jobControl to the program, not to its shell).
     void signal(int sig);
     // Closes the terminal's master side: the program's terminal hangs up.
     void hangUp();
