@@ -60,26 +60,34 @@ void install(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-// Takes the terminal again after a stop: raw mode, the grid's screen, and a full repaint.
-void retake(TerminalSession& s) noexcept {
+// Takes the terminal again after a stop: raw mode (a shell may have changed the settings
+// meanwhile) and a full repaint; the grid's screen is entered again only when the stop gave it
+// back. Entering it a second time would save the cursor of the grid's screen over the one kept
+// for the user's screen and push the keyboard flags twice.
+void retake(TerminalSession& s, bool givenBack) noexcept {
     while (tcsetattr(s.inFd, TCSADRAIN, &s.raw) != 0 && errno == EINTR) {
     }
-    std::array<char, 64> buffer{};
-    const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
-                                         s.kittyPushed.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n);
+    if (givenBack) {
+        std::array<char, 64> buffer{};
+        const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
+                                             s.kittyPushed.load(), s.textMode.load());
+        writeRaw(s.outFd, buffer.data(), n);
+    }
     s.repaintNeeded.store(true);
     wakeProgram(s);
 }
 
-std::atomic<bool> suspended{false};
+// Whether the terminal has been given back for a stop and not yet taken again. Whichever of the
+// two handlers below exchanges it first takes the terminal again: SIGCONT's handler need not run
+// inside SIGTSTP's (another thread may take it, or its delivery may be deferred).
+std::atomic<bool> givenBack{false};
 
 void onStop(int sig) {
     const int saved = errno;
     const bool ours = handled && handled->active.load();
     if (ours) {
-        suspended.store(true);
         giveBack(*handled);
+        givenBack.store(true);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
     struct sigaction dfl {};
@@ -93,14 +101,17 @@ void onStop(int sig) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
     install(sig, onStop);
     // In an orphaned process group the kernel drops the stop: take the terminal back at once.
-    if (ours && suspended.exchange(false)) retake(*handled);
+    if (ours && givenBack.exchange(false)) retake(*handled, true);
     errno = saved;
 }
 
+// Also after a stop the program could not see (SIGSTOP), or one whose terminal SIGTSTP's
+// handler has already taken again: then the grid's screen was not left, and raw mode and a
+// repaint are all that is needed.
 void onContinue(int) {
     const int saved = errno;
-    suspended.store(false);
-    if (handled && handled->active.load()) retake(*handled);
+    const bool wasGivenBack = givenBack.exchange(false);
+    if (handled && handled->active.load()) retake(*handled, wasGivenBack);
     errno = saved;
 }
 

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,93 @@ std::vector<std::string> environmentFor(const PtyOptions& options, const std::st
     return out;
 }
 
+void writeAllOf(int fd, const void* data, size_t len) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::write(fd, bytes + done, len - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+// The job of the job-control shell, for its hang-up handler.
+pid_t shellJob = -1;
+
+// A hang-up reaches only the session leader: the shell passes it on to its job.
+void onShellHangUp(int) {
+    const int saved = errno;
+    if (shellJob > 0) {
+        kill(-shellJob, SIGHUP);
+        kill(-shellJob, SIGCONT);
+    }
+    errno = saved;
+}
+
+// The job-control shell, in the forked child that has just become the session leader with the
+// pseudo-terminal as its controlling terminal. Runs the program as a job in the foreground,
+// takes the foreground back whenever the job stops, reports the stopping signal on reports and
+// continues the job on a byte from control. Ends the way the program ended.
+[[noreturn]] void runJobShell(char* const argv[], char* const envp[], int reports, int control) {
+    // The shell hands the terminal over from the background; it must neither stop nor fail.
+    const int kShellIgnored[] = {SIGTTOU, SIGTTIN, SIGTSTP};
+    for (const int sig : kShellIgnored) ::signal(sig, SIG_IGN);
+    struct sigaction hup {};
+    hup.sa_handler = onShellHangUp;
+    sigemptyset(&hup.sa_mask);
+    sigaction(SIGHUP, &hup, nullptr);
+
+    const pid_t job = fork();
+    if (job < 0) _exit(126);
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        // Ignored signals stay ignored across exec: the program starts with the defaults.
+        for (const int sig : kShellIgnored) ::signal(sig, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    setpgid(job, job);  // also here, so that the group exists whichever side runs first
+    shellJob = job;
+    writeAllOf(reports, &job, sizeof job);
+    for (;;) {
+        int st = 0;
+        if (waitpid(job, &st, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            _exit(126);
+        }
+        if (WIFSTOPPED(st)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            const auto sig = static_cast<unsigned char>(WSTOPSIG(st));
+            writeAllOf(reports, &sig, 1);
+            char byte = 0;
+            ssize_t n;
+            while ((n = ::read(control, &byte, 1)) < 0 && errno == EINTR) {
+            }
+            if (n <= 0) kill(-job, SIGKILL);  // nobody left to continue it
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+            continue;
+        }
+        if (WIFEXITED(st)) _exit(WEXITSTATUS(st));
+        // Killed by a signal: die of the same one, without a core file of the shell.
+        const int sig = WTERMSIG(st);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        kill(getpid(), sig);
+        _exit(128 + sig);
+    }
+}
+
 }  // namespace
 
 std::string utf8Of(char32_t c) {
@@ -98,6 +186,12 @@ PtySession::PtySession(const PtyOptions& options) {
     tcgetattr(master, &initialTermios);
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    int reportPipe[2] = {-1, -1};
+    int controlPipe[2] = {-1, -1};
+    if (options.jobControl &&
+        (pipe2(reportPipe, O_CLOEXEC) != 0 || pipe2(controlPipe, O_CLOEXEC) != 0)) {
+        throw std::runtime_error("pipe");
+    }
 
     const std::vector<std::string> env = environmentFor(options, home);
     std::vector<char*> envp;
@@ -112,12 +206,33 @@ PtySession::PtySession(const PtyOptions& options) {
         ::close(master);
         if (login_tty(slave) != 0) _exit(126);
         dup2(errPipe[1], STDERR_FILENO);
+        if (options.jobControl) runJobShell(argv, envp.data(), reportPipe[1], controlPipe[0]);
         execve(argv[0], argv, envp.data());
         _exit(127);
     }
     ::close(slave);
     ::close(errPipe[1]);
     errRead = errPipe[0];
+    if (options.jobControl) {
+        ::close(reportPipe[1]);
+        ::close(controlPipe[0]);
+        jobReportFd = reportPipe[0];
+        jobControlFd = controlPipe[1];
+        // The shell tells the program's process id first.
+        pid_t job = -1;
+        size_t got = 0;
+        while (got < sizeof job) {
+            const ssize_t n =
+                ::read(jobReportFd, reinterpret_cast<char*>(&job) + got, sizeof job - got);
+            if (n > 0) {
+                got += static_cast<size_t>(n);
+            } else if (!(n < 0 && errno == EINTR)) {
+                break;
+            }
+        }
+        if (got == sizeof job) programPid = job;
+        fcntl(jobReportFd, F_SETFL, fcntl(jobReportFd, F_GETFL) | O_NONBLOCK);
+    }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -133,6 +248,7 @@ PtySession::PtySession(const PtyOptions& options) {
 
 PtySession::~PtySession() {
     if (!status && pid > 0) {
+        if (programPid > 0) kill(-programPid, SIGKILL);
         kill(pid, SIGKILL);
         int st = 0;
         waitpid(pid, &st, 0);
@@ -140,6 +256,8 @@ PtySession::~PtySession() {
     if (master >= 0) ::close(master);
     if (errRead >= 0) ::close(errRead);
     if (pidFd >= 0) ::close(pidFd);
+    if (jobReportFd >= 0) ::close(jobReportFd);
+    if (jobControlFd >= 0) ::close(jobControlFd);
     if (vt) vterm_free(vt);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
@@ -168,6 +286,22 @@ void PtySession::readErr() {
     }
 }
 
+void PtySession::readJobReports() {
+    unsigned char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(jobReportFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        if (n == 0) {  // the shell has ended
+            ::close(jobReportFd);
+            jobReportFd = -1;
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) stops.push_back(buffer[i]);
+        jobStopped = true;
+    }
+}
+
 void PtySession::reap() {
     if (status) return;
     int st = 0;
@@ -180,13 +314,15 @@ void PtySession::reap() {
 
 bool PtySession::pump(int timeoutMs) {
     const size_t before = raw.size() + errText.size();
-    pollfd fds[3] = {{master, POLLIN, 0}, {errRead, POLLIN, 0}, {pidFd, POLLIN, 0}};
-    const nfds_t count = pidFd >= 0 ? 3 : 2;
+    // Descriptors below 0 (no exit notification, no job-control shell) are left out by poll.
+    pollfd fds[4] = {
+        {master, POLLIN, 0}, {errRead, POLLIN, 0}, {pidFd, POLLIN, 0}, {jobReportFd, POLLIN, 0}};
     if (master < 0) fds[0].fd = -1;
-    const int r = poll(fds, count, status ? 0 : timeoutMs);
+    const int r = poll(fds, 4, status ? 0 : timeoutMs);
     if (r > 0) {
         if (fds[0].revents & POLLIN) readMaster();
         if (fds[1].revents & POLLIN) readErr();
+        if (fds[3].revents & (POLLIN | POLLHUP)) readJobReports();
     }
     reap();
     return raw.size() + errText.size() != before;
@@ -236,7 +372,22 @@ void PtySession::resize(int rows, int columns) {
 }
 
 void PtySession::signal(int sig) {
-    kill(pid, sig);
+    kill(programPid > 0 ? programPid : pid, sig);
+}
+
+void PtySession::signalGroup(int sig) {
+    // Without job control the program leads its own session and so its own group.
+    kill(-(programPid > 0 ? programPid : pid), sig);
+}
+
+bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
+    return waitUntil([this] { return jobStopped; }, timeout);
+}
+
+void PtySession::continueJob() {
+    jobStopped = false;
+    const char byte = 'c';
+    writeAllOf(jobControlFd, &byte, 1);
 }
 
 void PtySession::hangUp() {

@@ -32,6 +32,12 @@ struct PtyOptions {
     int columns = 80;
     // Environment beyond the defaults; a value of nullopt removes the variable.
     std::map<std::string, std::optional<std::string>> environment;
+    // Runs the program as a job of a small job-control shell in the terminal's session instead
+    // of as the session's only process: the program gets a process group of its own in the
+    // foreground, so terminal stops (Ctrl+Z, SIGTSTP) really stop it. The shell takes the
+    // foreground back while the program is stopped, reports the stop and continues the program
+    // on request; it ends with the program's own status.
+    bool jobControl = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
@@ -54,11 +60,19 @@ struct PtySession {
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool exited();
     void resize(int rows, int columns);
+    // Sends the signal to the program (with jobControl to the program, not to its shell).
     void signal(int sig);
     // Closes the terminal's master side: the program's terminal hangs up.
     void hangUp();
     // Throws away what the screen shows, as a terminal that lost its content would.
     void clearScreen();
+    // Sends the signal to the program's whole process group.
+    void signalGroup(int sig);
+    // With jobControl: waits until the shell reports the program stopped; true when it did.
+    bool waitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    // With jobControl: the shell gives the foreground back to the stopped program and sends its
+    // group SIGCONT.
+    void continueJob();
 
     ShownCell cell(int row, int column) const;                                     // counted from 1
     std::string rowText(int row, int firstColumn = 1, int lastColumn = 80) const;  // UTF-8
@@ -82,11 +96,19 @@ struct PtySession {
     bool altScreen = false;
     std::optional<int> status;
     std::string home;
+    // With jobControl: the program itself (pid is then its shell), the signals that stopped it
+    // in order, and whether it is stopped now.
+    pid_t programPid = -1;
+    std::vector<int> stops;
+    bool jobStopped = false;
+    int jobReportFd = -1;   // the shell's reports: one byte per stop, the stopping signal
+    int jobControlFd = -1;  // a byte here continues the stopped program
 
   private:
     void reap();
     void readMaster();
     void readErr();
+    void readJobReports();
 };
 
 // The bytes of a Unicode character in UTF-8.
