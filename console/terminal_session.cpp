@@ -12,7 +12,9 @@ termios rawModeOf(const termios& original) {
     // Bytes as typed: no echo, no line editing, no translation of Enter, no flow control. BRKINT
     // stays so that a Break key arrives as SIGINT.
     t.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
-    t.c_lflag |= ISIG;
+    // The signal keys do not flush the queues: keys typed before them and a screen still on its
+    // way to the terminal are kept.
+    t.c_lflag |= ISIG | NOFLSH;
     t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | IGNBRK));
     t.c_iflag |= BRKINT;
     // Ctrl+C is an ordinary key; Ctrl+\ quits (the break request), Ctrl+Z suspends.

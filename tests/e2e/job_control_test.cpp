@@ -166,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeysWhileStopped,
 
 // Ctrl+Z while the result screen is being drawn and its greeting tones sound: the terminal is
 // given back at whatever point the drawing was, and the continued program shows the whole
-// result screen. The keys that lead there must have been read first: the terminal discards
-// unread input when it sends the stop.
+// result screen.
 class StopWhileDrawing : public testing::TestWithParam<int> {};
 
 TEST_P(StopWhileDrawing, GivesTheTerminalBackAndShowsTheWholeResult) {
@@ -193,5 +192,18 @@ TEST_P(StopWhileDrawing, GivesTheTerminalBackAndShowsTheWholeResult) {
 // Milliseconds after the result screen began to replace the entry screen.
 INSTANTIATE_TEST_SUITE_P(Moments, StopWhileDrawing, testing::Values(0, 5, 20, 60, 120),
                          [](const auto& p) { return std::to_string(p.param) + "ms"; });
+
+// Keys typed just before Ctrl+Z and not read yet are not thrown away by the stop: the answers
+// typed ahead are used once the program runs again.
+TEST(TypedBeforeTheStop, KeysAreKeptThroughTheStop) {
+    PtySession t(jobOptions());
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5\r\x1a");
+    ASSERT_TRUE(t.waitForStop()) << "the program did not stop";
+    t.continueJob();
+    ASSERT_TRUE(waitForResult(t)) << screenPicture(t);
+    EXPECT_EQ(compareWithFixture(t, "result_145mhz_5"), "");
+    expectRetaken(t);
+}
 
 }  // namespace
