@@ -34,9 +34,19 @@ void beginSubTick(ToneSynth& s, SpeakerDivisor d) {
     s.divisor = d;
 }
 
+namespace {
+
+// A wave at or above half the sample rate cannot be sampled: it would come out as a false,
+// audible lower tone. Such tones (above 24 kHz at 48 kHz) are beyond hearing anyway.
+bool sampleable(const ToneSynth& s) {
+    return std::uint64_t{s.divisor} * s.sampleRate > std::uint64_t{2} * kTimerClockHz;
+}
+
+}  // namespace
+
 std::int16_t nextSample(ToneSynth& s) {
     std::int16_t value = 0;
-    if (audible(s.divisor)) {
+    if (audible(s.divisor) && sampleable(s)) {
         const std::uint64_t period = std::uint64_t{s.divisor} * s.sampleRate;
         const std::uint64_t high = std::uint64_t{(s.divisor + 1u) / 2u} * s.sampleRate;
         s.wavePos %= period;

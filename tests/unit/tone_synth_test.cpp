@@ -116,6 +116,16 @@ TEST(ToneSynth, InaudibleDivisorAndOffAreSilence) {
     for (std::size_t i = 0; i < s.samples.size(); ++i) ASSERT_EQ(s.samples[i], 0) << i;
 }
 
+TEST(ToneSynth, TonesAboveHalfTheSampleRateAreSilenceNotAliases) {
+    // Divisor 40 is 29.8 kHz: above the 24 kHz that 48 kHz can carry. Divisor 60 (19.9 kHz)
+    // still sounds.
+    const Sound high = synthesizeSubTicks(48000, std::vector<SpeakerDivisor>(20, 40), 48000 / 20);
+    for (std::size_t i = 0; i < high.samples.size(); ++i) ASSERT_EQ(high.samples[i], 0) << i;
+    const Sound audibleHigh =
+        synthesizeSubTicks(48000, std::vector<SpeakerDivisor>(20, 60), 48000 / 20);
+    EXPECT_FALSE(risingEdges(audibleHigh.samples, 0, audibleHigh.subTickStarts[20]).empty());
+}
+
 TEST(ToneSynth, OneDivisorRunsOnAcrossSubTicks) {
     const std::vector<SpeakerDivisor> subTicks(200, 1704);
     const Sound s = synthesizeSubTicks(48000, subTicks, 17000);
