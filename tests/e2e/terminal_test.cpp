@@ -325,37 +325,8 @@ TEST(Terminal, SuspendGivesTheTerminalBackAndTakesItAgain) {
     EXPECT_TRUE(t.waitUntil([&] { return t.rowText(24, 1, 10) == "KEY 78    "; }));
 }
 
-// The program itself: whatever its screens do, it gives the terminal back when it ends.
-TEST(TerminalYagi, EndsWithTerminalRestored) {
-    PtyOptions o;
-    o.binary = YAGI_BINARY;
-    PtySession t(o);
-    t.waitUntil([&] { return t.exited() || t.altScreen; });
-    if (!t.exited()) {
-        // The data entry screen asks for two values; escape on the result screen ends the run.
-        t.send("145\r");
-        t.settle();
-        t.send("5\r");
-        t.settle();
-        t.send("\x1b");
-    }
-    EXPECT_EQ(exitCode(t.waitForExit()), 0);
-    expectRestored(t);
-    EXPECT_EQ(t.errText, "");
-}
-
-TEST(TerminalYagi, TerminationWhileWaiting) {
-    PtyOptions o;
-    o.binary = YAGI_BINARY;
-    PtySession t(o);
-    t.waitUntil([&] { return t.exited() || t.altScreen; });
-    t.settle();
-    if (t.exited()) GTEST_SKIP() << "the program ends without waiting for a key";
-    t.signal(SIGTERM);
-    EXPECT_EQ(exitCode(t.waitForExit()), 143);
-    expectRestored(t);
-}
-
+// The program itself without a terminal. Its normal end and its termination in every state are
+// checked in flow_test.cpp and signal_test.cpp.
 TEST(TerminalYagi, NoTerminalIsAStartFailure) {
     const PlainRun run = runWithoutTerminal(YAGI_BINARY);
     ASSERT_TRUE(WIFEXITED(run.status));
