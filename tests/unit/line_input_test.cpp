@@ -123,37 +123,49 @@ TEST_F(LineInputTest, AfterOneBackspaceAFurtherCharacterIsAccepted) {
     EXPECT_EQ(rowText(4, 1, 19), std::string(17, 'a') + "c ");
 }
 
-TEST_F(LineInputTest, InputWrapsPastColumn80AndBackspaceReturnsToTheRowAbove) {
-    setCursor(3, 75);
-    // "P? " on columns 75 to 77, then a, b, c up to column 80 and d in column 1 of row 4; the
-    // first Backspace blanks d, the second one c in column 80 of row 3.
-    typeKeys(chars("abcd") + Keys{pc::kBackspace, pc::kBackspace, pc::kEnter});
-    EXPECT_EQ(readLine("P", true, false), "ab");
-    EXPECT_EQ(rowText(3, 75, 80), "P? ab ");
-    EXPECT_EQ(rowText(4, 1, 1), " ");
-    EXPECT_EQ(s.cursorRow, 3);
-    EXPECT_EQ(s.cursorColumn, 80);
+// Input that runs past column 80, from "P? " written at row r, column 75.
+struct WrapCase {
+    const char* name;
+    int row;
+    Keys keys;
+    Text field;
+    Text rowEnd;     // the row from column 75 to 80 afterwards
+    Text nextStart;  // the next row (or, after a scroll, the row below it) from column 1
+    int cursorRow, cursorColumn;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(LineInputTest, WrappedInputReachesTheNextRow) {
-    setCursor(3, 75);
-    typeKeys(chars("abcde") + Keys{pc::kEnter});
-    EXPECT_EQ(readLine("P", true, false), "abcde");
-    EXPECT_EQ(rowText(3, 75, 80), "P? abc");
-    EXPECT_EQ(rowText(4, 1, 3), "de ");
-    EXPECT_EQ(s.cursorRow, 4);
-    EXPECT_EQ(s.cursorColumn, 3);
+class LineWrap : public LineInputTest, public testing::WithParamInterface<WrapCase> {};
+
+TEST_P(LineWrap, ContinuesOnTheNextRowAndErasesBackOverTheEdge) {
+    const WrapCase& c = GetParam();
+    setCursor(c.row, 75);
+    typeKeys(c.keys);
+    EXPECT_EQ(readLine("P", true, false), c.field);
+    // On row 24 the wrap scrolls: what was written there moves up one row.
+    const int written = c.row == 24 ? 23 : c.row;
+    EXPECT_EQ(rowText(written, 75, 80), c.rowEnd);
+    EXPECT_EQ(rowText(written + 1, 1, static_cast<int>(c.nextStart.size())), c.nextStart);
+    EXPECT_EQ(s.cursorRow, c.cursorRow);
+    EXPECT_EQ(s.cursorColumn, c.cursorColumn);
 }
 
-TEST_F(LineInputTest, InputPastColumn80OnRow24Scrolls) {
-    setCursor(24, 75);
-    typeKeys(chars("abcd") + Keys{pc::kEnter});
-    EXPECT_EQ(readLine("P", true, false), "abcd");
-    EXPECT_EQ(rowText(23, 75, 80), "P? abc");
-    EXPECT_EQ(rowText(24, 1, 2), "d ");
-    EXPECT_EQ(s.cursorRow, 24);
-    EXPECT_EQ(s.cursorColumn, 2);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, LineWrap,
+                         testing::Values(
+                             // a, b, c up to column 80, d in column 1 of row 4; the first Backspace
+                             // blanks d, the second one c in column 80 of row 3.
+                             WrapCase{
+                                 "BackspaceReturnsToTheRowAbove", 3,
+                                 chars("abcd") + Keys{pc::kBackspace, pc::kBackspace, pc::kEnter},
+                                 "ab", "P? ab ", " ", 3, 80},
+                             WrapCase{"ReachesTheNextRow", 3, chars("abcde") + Keys{pc::kEnter},
+                                      "abcde", "P? abc", "de ", 4, 3},
+                             WrapCase{"ScrollsOnRow24", 24, chars("abcd") + Keys{pc::kEnter},
+                                      "abcd", "P? abc", "d ", 24, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LineInputTest, APromptThatDoesNotFitWraps) {
     setCursor(2, 70);
