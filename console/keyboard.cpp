@@ -17,6 +17,21 @@ void collectTyped() {
     if (KeySource* k = platform().keys) k->collect();
 }
 
+// Ends the program when a break was requested; the typed bytes have been collected already.
+void actOnBreak() {
+    if (!breakFlag.load()) return;
+    breakFlag.store(false);
+    buffer.clear();
+    endProgram();
+}
+
+PcKey takeOldest() {
+    actOnBreak();
+    const PcKey key = buffer.front();
+    buffer.pop_front();
+    return key;
+}
+
 }  // namespace
 
 void pushKey(PcKey key) {
@@ -47,19 +62,13 @@ Text keyString(PcKey key) {
 
 void checkBreak() {
     collectTyped();
-    if (!breakFlag.load()) return;
-    breakFlag.store(false);
-    buffer.clear();
-    endProgram();
+    actOnBreak();
 }
 
 Text pollKey() {
     collectTyped();
     if (buffer.empty()) return "";
-    checkBreak();
-    const PcKey key = buffer.front();
-    buffer.pop_front();
-    return keyString(key);
+    return keyString(takeOldest());
 }
 
 namespace {
@@ -70,17 +79,9 @@ enum class BreakWatch { WhileWaiting, OnlyWithKey };
 // looked at only once a key waits, as pollKey does; with WhileWaiting also on every wake-up.
 PcKey takeKeyWaiting(BreakWatch watch) {
     for (;;) {
-        if (watch == BreakWatch::WhileWaiting) {
-            checkBreak();
-        } else {
-            collectTyped();
-        }
-        if (!buffer.empty()) {
-            checkBreak();
-            const PcKey key = buffer.front();
-            buffer.pop_front();
-            return key;
-        }
+        collectTyped();
+        if (watch == BreakWatch::WhileWaiting) actOnBreak();
+        if (!buffer.empty()) return takeOldest();
         honourTermination();
         presentScreen();
         KeySource* source = platform().keys;
