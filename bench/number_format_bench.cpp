@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "console/number_format.h"
+#include "console/core/number_format.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/pty_measure.h"
-#include "console/audio_output.h"
-#include "console/tone_output.h"
-#include "console/tone_queue.h"
+#include "console/core/audio_output.h"
+#include "console/linux/tone_output.h"
+#include "console/core/tone_queue.h"
 #include "console/tones.h"
 
 namespace {

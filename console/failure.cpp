@@ -2,7 +2,7 @@
 
 #include "console/arithmetic.h"
 #include "console/program.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 namespace {
 int stepLocation = 0;

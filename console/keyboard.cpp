@@ -5,7 +5,7 @@
 
 #include "console/platform.h"
 #include "console/program.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // A key as the PC keyboard reports it: a character code, and the key code (BIOS scan code)
 // which tells keys without a character apart.

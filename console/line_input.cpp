@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 namespace {
 

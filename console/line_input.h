@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // The longest input line; further characters are dropped.
 inline constexpr std::size_t kMaxLineLength = 255;

@@ -11,8 +11,8 @@
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
-#include "console/terminal.h"
-#include "console/text_screen.h"
+#include "console/linux/terminal.h"
+#include "console/core/text_screen.h"
 #include "console/tones.h"
 
 namespace {

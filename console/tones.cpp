@@ -11,10 +11,10 @@
 #include "console/arithmetic.h"
 #include "console/failure.h"
 #include "console/program.h"
-#include "console/text_screen.h"
-#include "console/text_screen.h"
-#include "console/tone_output.h"
-#include "console/tone_queue.h"
+#include "console/core/text_screen.h"
+#include "console/core/text_screen.h"
+#include "console/linux/tone_output.h"
+#include "console/core/tone_queue.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "console/arithmetic.h"
 #include "console/line_input.h"
-#include "console/parse_number.h"
-#include "console/text_compare.h"
-#include "console/text_screen.h"
+#include "console/core/parse_number.h"
+#include "console/core/text_compare.h"
+#include "console/core/text_screen.h"
 #include "designer/locations.h"
 #include "designer/yagi_design.h"
 

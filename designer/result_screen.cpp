@@ -2,8 +2,8 @@
 
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
-#include "console/number_format.h"
-#include "console/text_screen.h"
+#include "console/core/number_format.h"
+#include "console/core/text_screen.h"
 #include "console/tones.h"
 #include "designer/locations.h"
 #include "designer/screen_text.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "console/cp437.h"
-#include "console/text_screen.h"
+#include "console/core/cp437.h"
+#include "console/core/text_screen.h"
 
 Text cp437Text(std::string_view utf8) {
     Text out;

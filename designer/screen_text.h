@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // The code page 437 text of a UTF-8 literal, so that the screens' German texts and drawing
 // glyphs can be written readably in the source. Every character must exist in the code page.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_session.h"
+#include "console/linux/terminal_session.h"
 #include "tests/e2e/yagi_session.h"
 
 namespace {

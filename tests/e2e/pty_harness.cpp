@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "console/core/cp437.h"
+#include "console/core/utf8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "console/cp437.h"
-#include "console/terminal_render.h"
+#include "console/core/cp437.h"
+#include "console/core/terminal_render.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/platform.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 #include "console/tones.h"
 
 namespace {

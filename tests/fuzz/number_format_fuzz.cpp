@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/number_format.h"
+#include "console/core/number_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/parse_number.h"
+#include "console/core/parse_number.h"
 
 namespace {
 

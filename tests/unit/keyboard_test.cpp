@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_compare.h"
+#include "console/core/text_compare.h"
 #include "tests/unit/test_support.h"
 
 namespace {

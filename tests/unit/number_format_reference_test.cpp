@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
+#include "console/core/number_format.h"
 #include "tests/unit/format_reference.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/parse_number.h"
+#include "console/core/parse_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "console/terminal_display.h"
+#include "console/linux/terminal_display.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_render.h"
+#include "console/core/cp437.h"
+#include "console/linux/terminal_keys.h"
+#include "console/core/terminal_render.h"
 
 namespace {
 

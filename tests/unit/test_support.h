@@ -5,7 +5,7 @@
 
 #include "console/keyboard.h"
 #include "console/platform.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 // Thrown where the program would end, so that a test can see how it ended.
 struct ProgramExit {

@@ -1,4 +1,4 @@
-#include "console/tone_synth.h"
+#include "console/core/tone_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/audio_output.h"
-#include "console/tone_output.h"
+#include "console/core/audio_output.h"
+#include "console/linux/tone_output.h"
 #include "console/tones.h"
 #include "tests/unit/test_support.h"
 

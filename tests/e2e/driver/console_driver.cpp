@@ -6,7 +6,7 @@
 
 #include "console/keyboard.h"
 #include "console/program.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/tone_queue.h"
+#include "console/core/tone_queue.h"
 
 // Turns the speaker's output, one divisor per sub-tick, into 16-bit samples: a square wave of
 // kTimerClockHz / divisor as the PC timer makes it (high for the first half of each period,

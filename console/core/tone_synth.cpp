@@ -1,4 +1,4 @@
-#include "console/tone_synth.h"
+#include "console/core/tone_synth.h"
 
 namespace {
 

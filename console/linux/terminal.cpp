@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/linux/terminal.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "console/platform.h"
-#include "console/terminal_display.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_session.h"
-#include "console/terminal_signals.h"
+#include "console/linux/terminal_display.h"
+#include "console/linux/terminal_keys.h"
+#include "console/linux/terminal_session.h"
+#include "console/linux/terminal_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/number_format.h"
+#include "console/core/number_format.h"
 
 #include <array>
 #include <bit>

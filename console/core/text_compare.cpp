@@ -1,4 +1,4 @@
-#include "console/text_compare.h"
+#include "console/core/text_compare.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "console/pc_keys.h"
+#include "console/core/pc_keys.h"
 
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace pc_keys {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "console/audio_output.h"
-#include "console/tone_queue.h"
+#include "console/core/audio_output.h"
+#include "console/core/tone_queue.h"
 
 // The clocks that drive the player. Each runs until the queue's stopRequested is set, sleeping
 // on the queue while the player is Idle.

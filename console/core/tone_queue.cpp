@@ -1,4 +1,4 @@
-#include "console/tone_queue.h"
+#include "console/core/tone_queue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
-#include "console/terminal_render.h"
+#include "console/core/terminal_render.h"
 
 #include <array>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "console/core/cp437.h"
+#include "console/core/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "console/linux/terminal_signals.h"
 
 #include <unistd.h>
 

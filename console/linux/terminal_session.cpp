@@ -1,4 +1,4 @@
-#include "console/terminal_session.h"
+#include "console/linux/terminal_session.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "console/platform.h"
-#include "console/terminal_render.h"
-#include "console/terminal_session.h"
-#include "console/text_screen.h"
+#include "console/core/terminal_render.h"
+#include "console/linux/terminal_session.h"
+#include "console/core/text_screen.h"
 
 // The grid on a real terminal: each present writes the cells changed since the last one, in one
 // write; a terminal smaller than the grid shows a notice until it is large enough again.

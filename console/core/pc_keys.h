@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 
 // The PC keys that terminal keys stand for: character keys with their code page 437 codes,
 // control bytes, Alt combinations, and the keys without a character with the BIOS key codes of

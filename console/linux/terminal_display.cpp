@@ -1,4 +1,4 @@
-#include "console/terminal_display.h"
+#include "console/linux/terminal_display.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
-#include "console/tone_output.h"
+#include "console/linux/tone_output.h"
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
-#include "console/tone_synth.h"
+#include "console/core/tone_synth.h"
 
 namespace {
 

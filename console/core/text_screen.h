@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // Foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 using CellAttribute = std::uint8_t;

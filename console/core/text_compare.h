@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // Compares code by code as unsigned 8-bit values; without a difference the shorter text is the
 // smaller. Negative when a < b, 0 when equal, positive when a > b.

@@ -1,9 +1,9 @@
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 
 #include <array>
 #include <optional>
 
-#include "console/pc_keys.h"
+#include "console/core/pc_keys.h"
 
 // Terminals send keys as bytes: text as UTF-8, control keys as C0 codes, and everything else
 // as escape sequences in one of several dialects (xterm, VT220, rxvt, the Linux console, the

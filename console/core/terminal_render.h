@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 // How the terminal shows the grid, decided once from the environment.
 struct DisplayOptions {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // The free-form text of a value: sign position, up to 16 significant digits in plain or
 // exponent notation, one blank behind. A value that is not finite is error 6.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "console/terminal_render.h"
+#include "console/core/terminal_render.h"
 
 struct TerminalSize {
     int rows = 0;  // 0: unknown

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/text.h"
+#include "console/core/text.h"
 
 // Reads the number at the start of a text, after leading blanks: a decimal number with optional
 // sign, point and exponent (E or D), or a 16-bit whole number in the radix forms &H (hex),

@@ -2,7 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
-#include "console/audio_output.h"
+#include "console/core/audio_output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/terminal_session.h"
+#include "console/linux/terminal_session.h"
 
 // Installs the handlers that keep the terminal usable whatever happens to the program:
 // SIGINT and SIGQUIT raise the break request, SIGTERM and SIGHUP ask for termination,

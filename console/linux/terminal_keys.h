@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 #include "console/platform.h"
-#include "console/terminal_session.h"
+#include "console/linux/terminal_session.h"
 
 // What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
 // is spoken when its flags are reported before the device attributes.

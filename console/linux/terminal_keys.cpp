@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "console/linux/terminal_keys.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 
 #include "console/keyboard.h"
 #include "console/program.h"
-#include "console/text_screen.h"
+#include "console/core/text_screen.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
