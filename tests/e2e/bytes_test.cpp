@@ -1,0 +1,105 @@
+// The exact bytes the program writes to the terminal for one whole road through its screens,
+// in 24-bit colour and in the 16 indexed colours, against the bytes recorded in the fixtures.
+// Each key is typed only once the program has shown what the previous one did, so the stream
+// does not depend on timing; the terminal's answers to the start-up queries come from libvterm
+// as soon as it reads the queries and change nothing that is written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/yagi_session.h"
+
+namespace {
+
+const std::string kEsc = "\x1b";
+
+// 145 Enter 5 Enter, the gamma match and back, the gain chart and back, a new calculation
+// with 432 Enter 10 Enter, and Escape, which ends the program.
+const std::vector<std::string> kRoad = {"1", "4", "5", "\r", "5",  "\r", "A", kEsc, "G", kEsc,
+                                        "N", "4", "3", "2",  "\r", "1",  "0", "\r", kEsc};
+
+std::string fixturePath(const std::string& name) {
+    return std::string(YAGI_FIXTURES) + "/" + name + ".bytes";
+}
+
+// Types the road one key at a time, each after the program has written all it writes for the
+// one before, and returns every byte the program wrote until it ended.
+std::string bytesOfRoad(PtyOptions options) {
+    PtySession t(options);
+    EXPECT_TRUE(waitForEntry(t)) << t.errText;
+    for (const std::string& key : kRoad) {
+        const std::size_t before = t.raw.size();
+        t.send(key);
+        t.waitUntil([&] { return t.raw.size() > before || t.exited(); });
+        t.settle(150);
+    }
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+    EXPECT_EQ(t.errText, "");
+    // A second Escape reaches the terminal after the program has ended: the terminal's own
+    // line mode may echo it, so the program's bytes are those written until then.
+    const std::string written = t.raw;
+    t.send(kEsc);
+    t.settle(50);
+    return written;
+}
+
+// Where the two byte strings first differ, with the bytes around it made readable.
+std::string firstDifference(const std::string& want, const std::string& got) {
+    std::size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    if (i == want.size() && i == got.size()) return "";
+    const auto readable = [i](const std::string& s) {
+        std::string out;
+        const std::size_t from = i < 40 ? 0 : i - 40;
+        for (std::size_t k = from; k < s.size() && k < i + 40; ++k) {
+            const auto c = static_cast<unsigned char>(s[k]);
+            if (c >= 32 && c < 127) {
+                out += static_cast<char>(c);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                out += hex;
+            }
+        }
+        return out;
+    };
+    return "lengths " + std::to_string(want.size()) + " and " + std::to_string(got.size()) +
+           ", first difference at byte " + std::to_string(i) + "\n  want " + readable(want) +
+           "\n  got  " + readable(got);
+}
+
+struct BytesCase {
+    const char* name;
+    bool trueColour;
+};
+
+class RoadBytes : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(RoadBytes, EqualTheRecordedBytes) {
+    PtyOptions options = yagiOptions();
+    if (!GetParam().trueColour) options.environment["COLORTERM"] = std::nullopt;
+    const std::string got = bytesOfRoad(options);
+    const std::string path = fixturePath(std::string("road_") + GetParam().name);
+    const char* update = std::getenv("YAGI_UPDATE_FIXTURES");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << got;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no fixture " << path;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(firstDifference(want.str(), got), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, RoadBytes,
+                         testing::Values(BytesCase{"truecolor", true},
+                                         BytesCase{"16_colours", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
