@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/core/number_format.h"
+#include "console/numbers.h"
 #include "tests/unit/format_reference.h"
 
 namespace {

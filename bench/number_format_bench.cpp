@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "console/core/number_format.h"
+#include "console/numbers.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "bench/pty_measure.h"
 #include "console/core/audio_output.h"
-#include "console/linux/tone_output.h"
 #include "console/core/tone_queue.h"
+#include "console/linux/tone_output.h"
 #include "console/tones.h"
 
 namespace {
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     const std::size_t period = rec.periodFrames();
 
     ToneQueue& q = toneQueue();
-    resetTones();
+    clearToneQueue(q);
     {
         std::lock_guard lock(q.mutex);
         q.clocked = true;

@@ -5,24 +5,6 @@
 
 #include "console/failure.h"
 
-namespace {
-int pendingFault = 0;
-}
-
-void noteArithmeticFault(int errorNumber) {
-    if (pendingFault == 0) pendingFault = errorNumber;
-}
-
-int takeArithmeticFault() {
-    const int fault = pendingFault;
-    pendingFault = 0;
-    return fault;
-}
-
-void resetArithmetic() {
-    pendingFault = 0;
-}
-
 float storeSingle(long double value) {
     if (std::isnan(value)) {
         noteArithmeticFault(kErrorInvalid);

@@ -1,20 +1,12 @@
 #pragma once
 
+#include "console/core/error_numbers.h"
+#include "console/failure.h"
+
 // The arithmetic mode of the designer: expressions in extended precision (long double), every
 // stored value rounded to single precision. Faults are not trapped by the hardware; each helper
 // here tests its result and records the first fault as pending, which checkArithmetic reports at
 // the end of the step that caused it.
-
-inline constexpr int kErrorInvalid = 5;
-inline constexpr int kErrorOverflow = 6;
-inline constexpr int kErrorDivisionByZero = 11;
-
-// Records a fault unless one is pending already (later faults before the next check are dropped).
-void noteArithmeticFault(int errorNumber);
-// The pending fault's error number, or 0; clears it.
-int takeArithmeticFault();
-// No fault pending (start of a run, tests).
-void resetArithmetic();
 
 // Stores an extended-precision value into a single-precision variable: rounds to the nearest
 // (ties to even); a value beyond the single-precision range is an overflow, a NaN invalid.

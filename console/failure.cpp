@@ -1,18 +1,24 @@
 #include "console/failure.h"
 
-#include "console/arithmetic.h"
-#include "console/program.h"
-#include "console/core/text_screen.h"
+#include <utility>
 
-namespace {
-int stepLocation = 0;
-}
+#include "console/console.h"
+#include "console/ending.h"
 
 void atStep(int location) {
-    stepLocation = location;
+    console().step = location;
 }
 int currentStep() {
-    return stepLocation;
+    return console().step;
+}
+
+void noteArithmeticFault(int errorNumber) {
+    Console& c = console();
+    if (c.pendingFault == 0) c.pendingFault = errorNumber;
+}
+
+int takeArithmeticFault() {
+    return std::exchange(console().pendingFault, 0);
 }
 
 std::string reportLine(int errorNumber, int location) {
@@ -21,12 +27,14 @@ std::string reportLine(int errorNumber, int location) {
 }
 
 void raiseError(int errorNumber) {
+    Console& c = console();
     const int fault = takeArithmeticFault();
     const int reported = fault != 0 ? fault : errorNumber;
-    const std::string line = reportLine(reported, stepLocation);
-    textScreen().currentAttribute = kDefaultAttribute;
-    newLine();
-    writeRaw(line);
+    const std::string line = reportLine(reported, c.step);
+    c.screen.currentAttribute = kDefaultAttribute;
+    newLine(c.screen);
+    // The report line holds no bell code.
+    writeRaw(c.screen, line, [] {});
     // The exit status carries the error number, so that a failure is never taken for success;
     // the report is repeated on standard error because giving the display back blanks it.
     endProgramWith(reported, line, EndWait::ForTones);

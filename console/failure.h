@@ -8,6 +8,12 @@
 void atStep(int location);
 int currentStep();
 
+// Records an arithmetic fault unless one is pending already (later faults before the next
+// check are dropped).
+void noteArithmeticFault(int errorNumber);
+// The pending fault's error number, or 0; clears it.
+int takeArithmeticFault();
+
 // Writes the report line on the next row in light grey on black and ends the program.
 // A pending arithmetic fault is reported in place of the given error number.
 [[noreturn]] void raiseError(int errorNumber);

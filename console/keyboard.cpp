@@ -1,63 +1,66 @@
 #include "console/keyboard.h"
 
-#include <atomic>
-#include <deque>
+#include <csignal>
+#include <vector>
 
-#include "console/platform.h"
-#include "console/program.h"
-#include "console/core/text_screen.h"
+#include "console/console.h"
+#include "console/display.h"
+#include "console/ending.h"
 
 namespace {
 
-std::deque<PcKey> buffer;
-std::atomic<bool> breakFlag{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The terminal has hung up: the program ends as on SIGHUP.
+[[noreturn]] void endForHangUp() {
+    requestTermination(SIGHUP);
+    honourTermination();
+    std::_Exit(128 + SIGHUP);  // not reached: honourTermination ends the program
+}
 
+// Moves what the key source has into the keyboard buffer and the break request.
 void collectTyped() {
-    if (KeySource* k = platform().keys) k->collect();
+    Console& c = console();
+    std::vector<KeyEvent> events;
+    const bool open = c.ports.keys->collect(events);
+    for (const KeyEvent& e : events) {
+        if (e.kind == KeyEventKind::Key) c.keyboard.push_back(e.key);
+        if (e.kind == KeyEventKind::Break) requestBreak();
+    }
+    if (!open) endForHangUp();
 }
 
 // Ends the program when a break was requested; the typed bytes have been collected already.
 void actOnBreak() {
-    if (!breakFlag.load()) return;
-    breakFlag.store(false);
-    buffer.clear();
+    Console& c = console();
+    if (!c.breakRequested.load()) return;
+    c.breakRequested.store(false);
+    c.keyboard.clear();
     endProgram();
 }
 
 PcKey takeOldest() {
     actOnBreak();
-    const PcKey key = buffer.front();
-    buffer.pop_front();
+    Console& c = console();
+    const PcKey key = c.keyboard.front();
+    c.keyboard.pop_front();
     return key;
 }
 
 }  // namespace
 
 void pushKey(PcKey key) {
-    buffer.push_back(key);
+    console().keyboard.push_back(key);
 }
 
 void requestBreak() noexcept {
-    breakFlag.store(true);
+    console().breakRequested.store(true);
 }
 
 bool breakRequested() {
-    return breakFlag.load();
-}
-
-void resetKeyboard() {
-    buffer.clear();
-    breakFlag.store(false);
+    return console().breakRequested.load();
 }
 
 std::size_t waitingKeys() {
-    return buffer.size();
-}
-
-Text keyString(PcKey key) {
-    if (key.character != 0) return Text(1, static_cast<char>(key.character));
-    return Text{'\0', static_cast<char>(key.keyCode)};
+    return console().keyboard.size();
 }
 
 void checkBreak() {
@@ -67,7 +70,7 @@ void checkBreak() {
 
 Text pollKey() {
     collectTyped();
-    if (buffer.empty()) return "";
+    if (console().keyboard.empty()) return "";
     return keyString(takeOldest());
 }
 
@@ -78,15 +81,17 @@ enum class BreakWatch { WhileWaiting, OnlyWithKey };
 // The one place where the program waits for the keyboard. With OnlyWithKey a break request is
 // looked at only once a key waits, as pollKey does; with WhileWaiting also on every wake-up.
 PcKey takeKeyWaiting(BreakWatch watch) {
+    Console& c = console();
     for (;;) {
         collectTyped();
         if (watch == BreakWatch::WhileWaiting) actOnBreak();
-        if (!buffer.empty()) return takeOldest();
+        if (!c.keyboard.empty()) return takeOldest();
         honourTermination();
         presentScreen();
-        KeySource* source = platform().keys;
-        if (source == nullptr) endProgram();  // no keyboard: nothing can ever arrive
-        source->wait(-1);
+        if (!c.ports.keys->connected()) endProgram();  // no keyboard: nothing can ever arrive
+        if (!c.ports.keys->wait(-1)) endForHangUp();
+        // A changed size or a continued program shows the grid again at once.
+        if (c.ports.display->needsRepaint()) presentScreen();
     }
 }
 

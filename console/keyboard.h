@@ -1,25 +1,17 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
+#include "console/core/pc_key.h"
 #include "console/core/text.h"
 
-// A key as the PC keyboard reports it: a character code, and the key code (BIOS scan code)
-// which tells keys without a character apart.
-struct PcKey {
-    std::uint8_t character = 0;
-    std::uint8_t keyCode = 0;
-    bool operator==(const PcKey&) const = default;
-};
+// The keyboard buffer, filled from the platform's key source whenever the program looks.
 
-// Keyboard side: a key has been typed (goes to the back of the keyboard buffer).
+// A key has been typed (goes to the back of the keyboard buffer).
 void pushKey(PcKey key);
-// Keyboard side: Ctrl+Break. Async-signal-safe; a second request before the first is acted on
-// adds nothing.
+// Ctrl+Break. Async-signal-safe; a second request before the first is acted on adds nothing.
 void requestBreak() noexcept;
 bool breakRequested();
-// Empties the keyboard buffer and clears the break request (tests).
-void resetKeyboard();
 // How many keys wait in the keyboard buffer.
 std::size_t waitingKeys();
 
@@ -33,6 +25,3 @@ Text waitForKey();
 // time while waiting and once more before the key is taken, so Ctrl+Break ends the program at
 // once. Without a keyboard nothing can ever arrive, and the program ends.
 PcKey nextKey();
-
-// The key string of a key: one character, or code 0 and the key code.
-Text keyString(PcKey key);

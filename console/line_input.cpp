@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
-#include "console/core/text_screen.h"
+#include "console/screen.h"
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kLeftArrowKeyCode = 75;
 
 // Cursor left, blank, cursor left: blanks the cell before the cursor and stands on it.
 const Text kErase{'\x1d', ' ', '\x1d'};
@@ -41,11 +36,11 @@ Text readLine(const Text& prompt, bool showQuestionMark, bool endLineAfterEnter)
             const Text typed(1, static_cast<char>(c));
             line += typed;
             writeRaw(typed);
-        } else if (c == kBackspace || (c == 0 && key.keyCode == kLeftArrowKeyCode)) {
+        } else if (c == kBackspaceCode || key == pc::kLeft) {
             if (!line.empty()) eraseLast(line);
-        } else if (c == kEscape) {
+        } else if (c == kEscapeCode) {
             while (!line.empty()) eraseLast(line);
-        } else if (c == kEnter) {
+        } else if (c == kEnterCode) {
             break;
         }
         // Every other key is dropped without a trace.

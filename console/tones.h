@@ -1,15 +1,18 @@
 #pragma once
 
-// The tone queue and its player.
+#include "console/core/tone_queue.h"
 
-// Idle player, empty queue (start of a run, tests).
-void resetTones();
+// The tone queue and its player, driven by the platform's tone output.
+
+// The console's tone queue.
+ToneQueue& toneQueue();
 // Queues a tone of frequency Hz lasting duration clock ticks; returns at once unless 32 wait.
 void playTone(int frequency, long double duration);
 // The beep of control code 7: 799.7 Hz for 4.5 clock ticks.
 void queueBeep();
 // Waits while the player is sounding.
 void waitForTonesIdle();
-// Opens the sound output of the real program; stopToneOutput lets it drain and closes it.
+// Starts the platform's tone output (registering its stop as a teardown step); stopToneOutput
+// lets it drain and stops it.
 void startToneOutput();
 void stopToneOutput();

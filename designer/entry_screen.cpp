@@ -1,11 +1,10 @@
 #include "designer/entry_screen.h"
 
-
 #include "console/arithmetic.h"
-#include "console/line_input.h"
 #include "console/core/parse_number.h"
 #include "console/core/text_compare.h"
-#include "console/core/text_screen.h"
+#include "console/line_input.h"
+#include "console/screen.h"
 #include "designer/locations.h"
 #include "designer/yagi_design.h"
 

@@ -4,8 +4,8 @@
 
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
-#include "console/core/number_format.h"
-#include "console/core/text_screen.h"
+#include "console/numbers.h"
+#include "console/screen.h"
 #include "designer/locations.h"
 #include "designer/screen_text.h"
 
@@ -14,12 +14,12 @@ namespace {
 constexpr int kRightHalfBlock = 222;
 
 // Gain in dB for 1 to 20 elements.
-constexpr std::array<int, 20> GAIN_TABLE = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+constexpr std::array<int, 20> kGainTable = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                             12, 13, 13, 14, 14, 15, 15, 15, 16, 16};
 
 void drawBars() {
     int column = 14;
-    for (int v : GAIN_TABLE) {
+    for (int v : kGainTable) {
         for (int row = 17; row >= 18 - v; --row) {
             setCursor(row, column);
             putText(charFromCode(kRightHalfBlock));
@@ -87,7 +87,7 @@ namespace GainChartScreen {
 FlowState show() {
     draw();
     atStep(Location::GainPoll);
-    return waitForKey() == charFromCode(27) ? FlowState::Result : FlowState::End;
+    return waitForKey() == keyString(pc::kEscape) ? FlowState::Result : FlowState::End;
 }
 
 }  // namespace GainChartScreen

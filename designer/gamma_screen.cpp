@@ -5,8 +5,8 @@
 
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
-#include "console/core/number_format.h"
-#include "console/core/text_screen.h"
+#include "console/numbers.h"
+#include "console/screen.h"
 #include "designer/locations.h"
 #include "designer/screen_text.h"
 #include "designer/yagi_design.h"
@@ -72,7 +72,7 @@ FlowState show(float frequencyMhz) {
     // The rod spacing is derived from the wavelength alone; the director count does not enter.
     draw(gammaRodSpacingMm(computeDesign(frequencyMhz, 0)));
     atStep(Location::GammaPoll);
-    while (waitForKey() != charFromCode(27)) {
+    while (waitForKey() != keyString(pc::kEscape)) {
     }
     return FlowState::Result;
 }

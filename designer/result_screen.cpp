@@ -2,8 +2,8 @@
 
 #include "console/arithmetic.h"
 #include "console/keyboard.h"
-#include "console/core/number_format.h"
-#include "console/core/text_screen.h"
+#include "console/numbers.h"
+#include "console/screen.h"
 #include "console/tones.h"
 #include "designer/locations.h"
 #include "designer/screen_text.h"
@@ -147,7 +147,7 @@ FlowState show(float frequencyMhz, float directorCount) {
         if (key == "n" || key == "N") return FlowState::Entry;
         if (key == "g" || key == "G") return FlowState::GainChart;
         if (key == "a" || key == "A") return FlowState::Gamma;
-        if (key == charFromCode(27)) return FlowState::End;
+        if (key == keyString(pc::kEscape)) return FlowState::End;
     }
 }
 

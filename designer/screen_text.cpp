@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "console/core/cp437.h"
-#include "console/core/text_screen.h"
+#include "console/screen.h"
 
 Text cp437Text(std::string_view utf8) {
     Text out;

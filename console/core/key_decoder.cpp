@@ -255,7 +255,7 @@ void interpretCsi(Events& out, std::string_view parameters, bool intermediates, 
             if (p.count == 1) addNumberedKey(out, p.at(0, 0, kAbsent), kCtrl);
             return;
         case 'Z':
-            if (p.count == 0) addKey(out, 0, 15);  // Shift+Tab
+            if (p.count == 0) addKey(out, pc::kShiftTab);
             return;
         case 'R':
             // With parameters, a cursor position report.
@@ -341,7 +341,7 @@ Step decodeSs3(std::string_view s, Events& out) {
     } else if (const auto arrow = rxvtArrow(final)) {
         addFunctionKey(out, *arrow, kCtrl);
     } else if (final == 'M') {
-        addKey(out, 13, 28);  // keypad Enter
+        addKey(out, pc::kKeypadEnter);
     } else if (final == 'X') {
         addKey(out, '=', 13);
     } else if (final >= 'j' && final <= 'y') {
@@ -408,20 +408,20 @@ Step decodeEscape(std::string_view s, Events& out) {
             return decodeSs3(s, out);
         case 0x08:
         case 0x7F:
-            addKey(out, 0, 14);
+            addKey(out, pc::kAltBackspace);
             return complete(2);  // Alt+Backspace
         case 0x09:
-            addKey(out, 0, 165);
+            addKey(out, pc::kAltTab);
             return complete(2);  // Alt+Tab
         case 0x0D:
-            addKey(out, 0, 28);
+            addKey(out, pc::kAltEnter);
             return complete(2);  // Alt+Enter
         default:
             break;
     }
     if (b < 0x20) {
         // ESC ESC and ESC with another control byte: an Escape key, then the byte anew.
-        addKey(out, 27, 1);
+        addKey(out, pc::kEscape);
         return complete(1);
     }
     if (b < 0x80) {
@@ -432,7 +432,7 @@ Step decodeEscape(std::string_view s, Events& out) {
     const Utf8 u = readUtf8(s.substr(1));
     if (u.kind == StepKind::Incomplete) return kIncomplete;
     if (!u.character) {
-        addKey(out, 27, 1);
+        addKey(out, pc::kEscape);
         return complete(1);
     }
     return complete(1 + u.length);
@@ -500,7 +500,7 @@ void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent
     const std::int64_t deadline = decodeDeadline(decoder);
     if (deadline < 0 || nowMs < deadline) return;
     if (decoder.pending == "\x1b") {
-        addKey(out, 27, 1);
+        addKey(out, pc::kEscape);
     } else if (decoder.pending == "\x1b[") {
         addAltCharacter(out, U'[');
     } else if (decoder.pending == "\x1bO") {

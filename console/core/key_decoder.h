@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/core/pc_key.h"
 
 // What the bytes sent by a terminal mean.
 enum class KeyEventKind {

@@ -8,9 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include "console/arithmetic.h"
-#include "console/failure.h"
-
 // The 16 significant digits are the exact decimal value of the binary number, rounded once to
 // the nearest (ties to even). |value| = m * 2^e with a 64-bit m, so |value| * 10^s is
 // m * 5^s * 2^(e+s): for every value of the single-precision range this is done with a few
@@ -294,7 +291,6 @@ constexpr int kFreeFormCapacity = 40;
 
 // The free-form text into out; returns its length.
 int writeFreeForm(long double value, char* out) {
-    if (!std::isfinite(value)) raiseError(kErrorOverflow);
     char* o = out;
     *o++ = value < 0 ? '-' : ' ';
     if (value == 0) {
@@ -347,13 +343,15 @@ Text overflowForm(const char* freeForm, int length) {
 
 }  // namespace
 
-Text formatNumber(long double value) {
+Text freeFormText(long double value) {
+    if (!std::isfinite(value)) return "";
     char buf[kFreeFormCapacity];
     const int n = writeFreeForm(value, buf);
     return Text(buf, static_cast<std::size_t>(n));
 }
 
-Text formatWithPattern(const Text& pattern, long double value) {
+Text patternText(const Text& pattern, long double value) {
+    if (!std::isfinite(value)) return "";
     char freeForm[kFreeFormCapacity];
     const int length = writeFreeForm(value, freeForm);
 

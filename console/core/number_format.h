@@ -2,10 +2,14 @@
 
 #include "console/core/text.h"
 
-// The free-form text of a value: sign position, up to 16 significant digits in plain or
-// exponent notation, one blank behind. A value that is not finite is error 6.
-Text formatNumber(long double value);
+// Number rendering, pure: the console's formatNumber and formatWithPattern report a value that
+// is not finite as error 6 and hand every other one to these.
 
-// The value right-aligned in a field described by a digit pattern such as "####.###", or
-// "%" and the free-form text when it does not fit.
-Text formatWithPattern(const Text& pattern, long double value);
+// The free-form text of a finite value: sign position, up to 16 significant digits in plain or
+// exponent notation, one blank behind. The empty text for a value that is not finite.
+Text freeFormText(long double value);
+
+// The finite value right-aligned in a field described by a digit pattern such as "####.###",
+// or "%" and the free-form text when it does not fit. The empty text for a value that is not
+// finite.
+Text patternText(const Text& pattern, long double value);

@@ -66,6 +66,10 @@ void addKey(Events& out, int character, int keyCode) {
                    {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(keyCode)}});
 }
 
+void addKey(Events& out, PcKey key) {
+    out.push_back({KeyEventKind::Key, key});
+}
+
 void addBreak(Events& out) {
     out.push_back({KeyEventKind::Break, {}});
 }

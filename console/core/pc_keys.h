@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/core/key_decoder.h"
+#include "console/core/pc_key.h"
 
 // The PC keys that terminal keys stand for: character keys with their code page 437 codes,
 // control bytes, Alt combinations, and the keys without a character with the BIOS key codes of
@@ -14,6 +15,7 @@ namespace pc_keys {
 using Events = std::vector<KeyEvent>;
 
 void addKey(Events& out, int character, int keyCode);
+void addKey(Events& out, PcKey key);
 void addBreak(Events& out);
 
 // clang-format off

@@ -345,6 +345,10 @@ std::string tooSmallNotice(const DisplayOptions& options) {
                          : "Terminal zu klein: 80x25 noetig");
 }
 
+std::string startFailureText(const std::string& message) {
+    return "\x1b[15;1H\x1b[0;93;44m" + message + "\x1b[0m";
+}
+
 std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
                            bool kittyPushed, bool cursorShaped, bool textMode) {
     std::size_t length = 0;

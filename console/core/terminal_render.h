@@ -53,6 +53,10 @@ const char* enterSequence(const DisplayOptions& options);
 // The line shown instead of the grid while the terminal is smaller than 25 x 80.
 std::string tooSmallNotice(const DisplayOptions& options);
 
+// A start failure: the message at row 15, column 1, in yellow on blue, without a line end,
+// written on the terminal once it has been given back.
+std::string startFailureText(const std::string& message);
+
 // Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
 // default cursor shape, visible cursor, main screen. Async-signal-safe (plain copying only);
 // returns the length, at most capacity.

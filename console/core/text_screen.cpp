@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-#include "console/failure.h"
-#include "console/keyboard.h"
-#include "console/platform.h"
-#include "console/tones.h"
-
 namespace {
 
 constexpr int kScrollBottom = 24;
-constexpr int kErrorArgument = 5;
 
 void blankRow(TextScreen& s, int row) {
     for (int c = 1; c <= kScreenColumns; ++c) cellAt(s, row, c) = Cell{32, s.currentAttribute};
@@ -45,10 +39,10 @@ void clearAll(TextScreen& s) {
     s.cursorColumn = 1;
 }
 
-void writeCode(TextScreen& s, std::uint8_t code) {
+void writeCode(TextScreen& s, std::uint8_t code, const Bell& bell) {
     switch (code) {
         case 7:
-            queueBeep();
+            bell();
             break;
         case 9:
             do {
@@ -96,93 +90,73 @@ void writeCode(TextScreen& s, std::uint8_t code) {
 
 }  // namespace
 
-TextScreen& textScreen() {
-    static TextScreen theScreen;
-    return theScreen;
-}
-
-void resetTextScreen() {
-    textScreen() = TextScreen{};
-}
-
-void setTextMode() {
-    TextScreen& s = textScreen();
-    if (s.inTextMode) return;
+bool enterTextMode(TextScreen& s) {
+    if (s.inTextMode) return false;
     s.currentAttribute = kDefaultAttribute;
     for (Cell& cell : s.cells) cell = Cell{32, kDefaultAttribute};
     s.cursorRow = 1;
     s.cursorColumn = 1;
     s.inTextMode = true;
     s.modeSwitched = true;
-    if (Display* d = platform().display) d->enterTextMode();
+    return true;
 }
 
-void hideKeyLine() {
-    TextScreen& s = textScreen();
+void hideKeyLine(TextScreen& s) {
     if (!s.keyLineShown) return;
     s.keyLineShown = false;
     blankRow(s, kScreenRows);
 }
 
-void setColors(std::optional<int> foreground, std::optional<int> background) {
-    TextScreen& s = textScreen();
+bool setColors(TextScreen& s, std::optional<int> foreground, std::optional<int> background) {
     if (foreground) {
         const int f = *foreground;
-        if (f < 0 || f > 31) raiseError(kErrorArgument);
+        if (f < 0 || f > 31) return false;
         const int blink = f >= 16 ? 0x80 : 0;
         s.currentAttribute =
             static_cast<CellAttribute>((s.currentAttribute & 0x70) | blink | (f & 0x0F));
     }
     if (background) {
         const int b = *background;
-        if (b < 0 || b > 15) raiseError(kErrorArgument);
+        if (b < 0 || b > 15) return false;
         s.currentAttribute =
             static_cast<CellAttribute>((s.currentAttribute & 0x8F) | ((b & 7) << 4));
     }
+    return true;
 }
 
-void clearScreen() {
-    clearAll(textScreen());
+void clearScreen(TextScreen& s) {
+    clearAll(s);
 }
 
-void setCursor(std::optional<int> row, std::optional<int> column) {
-    TextScreen& s = textScreen();
-    if (row && (*row < 1 || *row > kScreenRows)) raiseError(kErrorArgument);
-    if (column && (*column < 1 || *column > kScreenColumns)) raiseError(kErrorArgument);
+bool setCursor(TextScreen& s, std::optional<int> row, std::optional<int> column) {
+    if (row && (*row < 1 || *row > kScreenRows)) return false;
+    if (column && (*column < 1 || *column > kScreenColumns)) return false;
     const int newRow = row.value_or(s.cursorRow);
-    if (newRow == kScreenRows && s.keyLineShown) raiseError(kErrorArgument);
+    if (newRow == kScreenRows && s.keyLineShown) return false;
     s.cursorRow = newRow;
     s.cursorColumn = column.value_or(s.cursorColumn);
+    return true;
 }
 
-void putText(const Text& text) {
-    checkBreak();
-    TextScreen& s = textScreen();
+void putText(TextScreen& s, const Text& text, const Bell& bell) {
     if (static_cast<std::size_t>(s.cursorColumn - 1) + text.size() > kScreenColumns) endLine(s);
-    writeRaw(text);
+    writeRaw(s, text, bell);
 }
 
-void newLine() {
-    endLine(textScreen());
+void newLine(TextScreen& s) {
+    endLine(s);
 }
 
-void writeRaw(const Text& text) {
-    TextScreen& s = textScreen();
-    for (char c : text) writeCode(s, static_cast<std::uint8_t>(c));
+void writeRaw(TextScreen& s, const Text& text, const Bell& bell) {
+    for (char c : text) writeCode(s, static_cast<std::uint8_t>(c), bell);
 }
 
-void setCursorShown(bool shown) {
-    textScreen().cursorShown = shown;
+bool isCharacterCode(int code) {
+    return code >= 0 && code <= 255;
 }
 
-Text charFromCode(int code) {
-    if (code < 0 || code > 255) raiseError(kErrorArgument);
-    return Text(1, static_cast<char>(code));
-}
-
-void restoreDisplay() {
-    TextScreen& s = textScreen();
-    hideKeyLine();
+void giveBack(TextScreen& s) {
+    hideKeyLine(s);
     s.cursorShown = true;
     if (s.modeSwitched) {
         for (Cell& cell : s.cells) cell = Cell{32, kDefaultAttribute};
@@ -190,9 +164,4 @@ void restoreDisplay() {
         s.cursorColumn = 1;
         s.inTextMode = false;
     }
-    if (Display* d = platform().display) d->restore(s);
-}
-
-void presentScreen() {
-    if (Display* d = platform().display) d->present(textScreen());
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "console/core/text.h"
@@ -32,7 +33,6 @@ struct TextScreen {
     bool modeSwitched = false;
 };
 
-TextScreen& textScreen();
 inline Cell& cellAt(TextScreen& screen, int row, int column) {
     return screen.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
@@ -40,20 +40,26 @@ inline const Cell& cellAt(const TextScreen& screen, int row, int column) {
     return screen.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
 
-// Takes over the display as at system start: a blank grid with the cursor at the top left.
-void resetTextScreen();
+// The operations of the grid. Each changes only the grid it is given; one that checks its
+// arguments changes nothing and returns false when one is out of range (the console reports
+// that as error 5). Control code 7 in a text calls bell, in its place among the characters.
+using Bell = std::function<void()>;
 
-void setTextMode();
-void hideKeyLine();
-void setColors(std::optional<int> foreground, std::optional<int> background = std::nullopt);
-void clearScreen();
-void setCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
-void putText(const Text& text);
-void newLine();
-void writeRaw(const Text& text);
-void setCursorShown(bool shown);
-Text charFromCode(int code);
-void restoreDisplay();
-
-// Hands the grid to the display so that the terminal shows it; called before every wait.
-void presentScreen();
+// The first switch into the text mode: a blank grid in the default colours, the cursor at the
+// top left. True when it switched now, false when the grid was in the text mode already.
+bool enterTextMode(TextScreen& screen);
+void hideKeyLine(TextScreen& screen);
+[[nodiscard]] bool setColors(TextScreen& screen, std::optional<int> foreground,
+                             std::optional<int> background);
+void clearScreen(TextScreen& screen);
+[[nodiscard]] bool setCursor(TextScreen& screen, std::optional<int> row, std::optional<int> column);
+// Writes the text at the cursor, on a new line first when it does not fit on this one.
+void putText(TextScreen& screen, const Text& text, const Bell& bell);
+void newLine(TextScreen& screen);
+// Writes the text at the cursor, code by code, the control codes acting.
+void writeRaw(TextScreen& screen, const Text& text, const Bell& bell);
+// Whether code is a character code, 0 to 255.
+bool isCharacterCode(int code);
+// The display given back: the key line hidden, the cursor mark shown, and after a switch into
+// the text mode a blank grid out of the text mode.
+void giveBack(TextScreen& screen);

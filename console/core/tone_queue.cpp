@@ -139,8 +139,3 @@ ToneQueueView viewToneQueue(ToneQueue& q) {
     }
     return v;
 }
-
-ToneQueue& toneQueue() {
-    static ToneQueue q;
-    return q;
-}

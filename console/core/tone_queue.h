@@ -84,6 +84,3 @@ std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks);
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp);
 
 ToneQueueView viewToneQueue(ToneQueue& q);
-
-// The program's one tone queue.
-ToneQueue& toneQueue();

@@ -41,7 +41,7 @@ void TerminalDisplay::present(const TextScreen& screen) {
     haveShown = true;
 }
 
-void TerminalDisplay::restore(const TextScreen&) {
+void TerminalDisplay::restore() {
     if (session.beforeRestore) session.beforeRestore();
     // The handlers must not give the terminal back a second time.
     const bool wasActive = session.active.exchange(false);
@@ -52,4 +52,12 @@ void TerminalDisplay::restore(const TextScreen&) {
     session.write(std::string_view(buffer.data(), n));
     if (wasActive) restoreTermios(session);
     haveShown = false;
+}
+
+bool TerminalDisplay::needsRepaint() {
+    return session.repaintNeeded.load();
+}
+
+void TerminalDisplay::showStartFailure(const std::string& message) {
+    if (session.write) session.write(startFailureText(message));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "console/platform.h"
+#include <string>
+
 #include "console/core/terminal_render.h"
-#include "console/linux/terminal_session.h"
 #include "console/core/text_screen.h"
+#include "console/linux/terminal_session.h"
+#include "console/ports.h"
 
 // The grid on a real terminal: each present writes the cells changed since the last one, in one
 // write; a terminal smaller than the grid shows a notice until it is large enough again.
@@ -12,7 +14,9 @@ struct TerminalDisplay : Display {
 
     void enterTextMode() override;
     void present(const TextScreen& screen) override;
-    void restore(const TextScreen& screen) override;
+    void restore() override;
+    bool needsRepaint() override;
+    void showStartFailure(const std::string& message) override;
 
     TerminalSession& session;
     TextScreen shown{};        // what the terminal shows now

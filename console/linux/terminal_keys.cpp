@@ -6,11 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-
-#include "console/keyboard.h"
-#include "console/program.h"
-#include "console/core/text_screen.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
@@ -67,14 +62,12 @@ void TerminalKeys::resolvePause() {
     if (deadline >= 0 && monotonicMs() >= deadline) decodeTimeout(decoder, monotonicMs(), events);
 }
 
-void TerminalKeys::deliver() {
+void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
     for (const KeyEvent& e : events) {
         switch (e.kind) {
             case KeyEventKind::Key:
-                pushKey(e.key);
-                break;
             case KeyEventKind::Break:
-                requestBreak();
+                if (out != nullptr) out->push_back(e);
                 break;
             case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:
@@ -88,21 +81,15 @@ void TerminalKeys::deliver() {
     events.clear();
 }
 
-void TerminalKeys::endForHangup() {
-    requestTermination(SIGHUP);
-    honourTermination();
-    std::_Exit(128 + SIGHUP);  // not reached: honourTermination ends the program
-}
-
-void TerminalKeys::collect() {
+bool TerminalKeys::collect(std::vector<KeyEvent>& out) {
     const bool alive = readAvailable();
     resolvePause();
-    deliver();
-    if (!alive) endForHangup();
+    deliver(&out);
+    return alive;
 }
 
-void TerminalKeys::wait(int timeoutMs) {
-    if (gone) endForHangup();
+bool TerminalKeys::wait(int timeoutMs) {
+    if (gone) return false;
     int timeout = timeoutMs;
     const std::int64_t deadline = decodeDeadline(decoder);
     if (deadline >= 0) {
@@ -115,10 +102,9 @@ void TerminalKeys::wait(int timeoutMs) {
     if (r > 0 && (fds[1].revents & POLLIN) != 0) drainWakePipe(session);
     if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         gone = true;
-        endForHangup();
+        return false;
     }
-    // A changed size or a continued program shows the grid again at once.
-    if (session.repaintNeeded.load()) presentScreen();
+    return true;
 }
 
 void TerminalKeys::noteTypedAhead() {
@@ -142,7 +128,7 @@ void TerminalKeys::awaitAnswers(int maxMs) {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & POLLIN) == 0) return;
         const bool alive = readAvailable();
-        deliver();
+        deliver(nullptr);
         if (!alive) return;
     }
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/core/key_decoder.h"
-#include "console/platform.h"
 #include "console/linux/terminal_session.h"
+#include "console/ports.h"
 
 // What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
 // is spoken when its flags are reported before the device attributes.
@@ -16,13 +16,13 @@ struct KittyNegotiation {
 // Takes one decoded answer into account; true when it has just shown support.
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind);
 
-// The keys typed on the terminal: bytes from standard input through the key decoder into the
-// keyboard buffer.
+// The keys typed on the terminal: bytes from standard input through the key decoder, handed to
+// the console as key events; the terminal's answers to the queries are taken here.
 struct TerminalKeys : KeySource {
     explicit TerminalKeys(TerminalSession& s) : session(s) {}
 
-    void collect() override;
-    void wait(int timeoutMs) override;
+    bool collect(std::vector<KeyEvent>& out) override;
+    bool wait(int timeoutMs) override;
 
     // Sends the kitty keyboard and device attributes queries; the answers arrive as keys do.
     void sendQueries();
@@ -48,6 +48,6 @@ struct TerminalKeys : KeySource {
     // Reads what is there without waiting; false when the terminal has hung up.
     bool readAvailable();
     void resolvePause();
-    void deliver();
-    [[noreturn]] void endForHangup();
+    // Takes the terminal's answers out of the decoded events and hands the rest to out.
+    void deliver(std::vector<KeyEvent>* out);
 };

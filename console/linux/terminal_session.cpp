@@ -27,7 +27,7 @@ termios rawModeOf(const termios& original) {
     return t;
 }
 
-void writeAllTo(int fd, std::string_view bytes) {
+void writeAllTo(int fd, std::string_view bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -45,7 +45,8 @@ struct TerminalSession {
 termios rawModeOf(const termios& original);
 
 // Writes all bytes to fd, retrying after interruptions; gives up when the terminal is gone.
-void writeAllTo(int fd, std::string_view bytes);
+// Async-signal-safe.
+void writeAllTo(int fd, std::string_view bytes) noexcept;
 
 // The size of the terminal on fd, or unknown.
 TerminalSize terminalSizeOf(int fd);

@@ -7,23 +7,23 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/keyboard.h"
-#include "console/program.h"
-
 namespace {
 
 TerminalSession* handled = nullptr;
+SignalActions told{};
 
-void writeRaw(int fd, const char* bytes, std::size_t length) noexcept {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, bytes + done, length - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
+constexpr int kHandled[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP,
+                            SIGCONT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr std::size_t kHandledCount = sizeof kHandled / sizeof kHandled[0];
+struct sigaction found[kHandledCount];
+bool installed = false;
+
+// The default action for sig from now on.
+void resetToDefault(int sig) noexcept {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
 }
 
 // Gives the terminal back from inside a handler: the restore sequence and the settings found.
@@ -32,17 +32,17 @@ void giveBack(TerminalSession& s) noexcept {
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), s.options, s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n);
+    writeAllTo(s.outFd, std::string_view(buffer.data(), n));
     restoreTermios(s);
 }
 
 void onBreak(int) {
-    requestBreak();
+    if (told.breakRequested) told.breakRequested();
     if (handled) wakeProgram(*handled);
 }
 
 void onTermination(int sig) {
-    requestTermination(sig);
+    if (told.terminationRequested) told.terminationRequested(sig);
     if (handled) wakeProgram(*handled);
 }
 
@@ -71,7 +71,7 @@ void retake(TerminalSession& s, bool givenBack) noexcept {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeRaw(s.outFd, buffer.data(), n);
+        writeAllTo(s.outFd, std::string_view(buffer.data(), n));
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);
@@ -90,10 +90,7 @@ void onStop(int sig) {
         givenBack.store(true);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
+    resetToDefault(sig);
     raise(sig);
     sigset_t set;
     sigemptyset(&set);
@@ -117,18 +114,18 @@ void onContinue(int) {
 
 void onFatal(int sig) {
     if (handled && handled->active.exchange(false)) giveBack(*handled);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
+    resetToDefault(sig);
     // Delivered with the default action as soon as the handler returns.
     raise(sig);
 }
 
 }  // namespace
 
-void installTerminalSignals(TerminalSession& session) {
+void installTerminalSignals(TerminalSession& session, const SignalActions& actions) {
     handled = &session;
+    told = actions;
+    for (std::size_t i = 0; i < kHandledCount; ++i) sigaction(kHandled[i], nullptr, &found[i]);
+    installed = true;
     install(SIGINT, onBreak);
     install(SIGQUIT, onBreak);
     install(SIGTERM, onTermination);
@@ -137,4 +134,10 @@ void installTerminalSignals(TerminalSession& session) {
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) install(sig, onFatal);
+}
+
+void restoreTerminalSignals() {
+    if (!installed) return;
+    installed = false;
+    for (std::size_t i = 0; i < kHandledCount; ++i) sigaction(kHandled[i], &found[i], nullptr);
 }

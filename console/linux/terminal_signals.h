@@ -2,9 +2,18 @@
 
 #include "console/linux/terminal_session.h"
 
+// What the program is told by the signals; each is called from a signal handler, so it must be
+// async-signal-safe (set a flag).
+struct SignalActions {
+    void (*breakRequested)() noexcept = nullptr;           // SIGINT, SIGQUIT
+    void (*terminationRequested)(int) noexcept = nullptr;  // SIGTERM, SIGHUP
+};
+
 // Installs the handlers that keep the terminal usable whatever happens to the program:
-// SIGINT and SIGQUIT raise the break request, SIGTERM and SIGHUP ask for termination,
-// SIGWINCH repaints, SIGTSTP gives the terminal back before stopping and SIGCONT takes it
-// again, and the fatal signals give it back before the program dies. The session must live
-// as long as the program.
-void installTerminalSignals(TerminalSession& session);
+// SIGINT and SIGQUIT request a break, SIGTERM and SIGHUP ask for termination (both wake the
+// program's wait), SIGWINCH sets the session's repaint flag, SIGTSTP gives the terminal back
+// before stopping and SIGCONT takes it again, and the fatal signals give it back before the
+// program dies. The handlers found are kept. The session must live as long as the program.
+void installTerminalSignals(TerminalSession& session, const SignalActions& actions);
+// Puts the handlers found back.
+void restoreTerminalSignals();

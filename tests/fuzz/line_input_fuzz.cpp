@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
-#include "console/arithmetic.h"
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/line_input.h"
-#include "console/platform.h"
-#include "console/core/text_screen.h"
-#include "console/tones.h"
+#include "console/ports.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -31,22 +30,17 @@ void requireCursorInGrid() {
 struct FuzzKeys : KeySource {
     std::deque<PcKey> script;
     bool typing = false;
-    void collect() override {
+    bool collect(std::vector<KeyEvent>& out) override {
         requireCursorInGrid();
         if (typing) require(textScreen().cursorShown);
         while (!script.empty()) {
-            pushKey(script.front());
+            out.push_back({KeyEventKind::Key, script.front()});
             script.pop_front();
         }
+        return true;
     }
     // Every script ends with Enter, so the line never has to wait for more keys.
-    void wait(int) override { std::abort(); }
-};
-
-struct NoDisplay : Display {
-    void enterTextMode() override {}
-    void present(const TextScreen&) override {}
-    void restore(const TextScreen&) override {}
+    bool wait(int) override { std::abort(); }
 };
 
 struct ProgramEnded {};
@@ -56,14 +50,9 @@ struct ProgramEnded {};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     static FuzzKeys keys;
-    static NoDisplay display;
-    resetTextScreen();
-    resetKeyboard();
-    resetTones();
-    resetArithmetic();
-    platform().display = &display;
-    platform().keys = &keys;
-    platform().exitProcess = [](int) { throw ProgramEnded{}; };
+    resetConsole();
+    console().ports.keys = &keys;
+    console().ports.exitProcess = [](int) { throw ProgramEnded{}; };
 
     // The first bytes place the cursor and choose the prompt's length.
     setCursor(1 + data[0] % kScreenRows, 1 + data[1] % kScreenColumns);
@@ -91,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ended = true;
         }
     }
-    keys.script.push_back(PcKey{13, 28});
+    keys.script.push_back(pc::kEnter);
 
     // The line takes keys only after it has shown the mark.
     keys.typing = true;

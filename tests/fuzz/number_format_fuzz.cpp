@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long double value = valueFrom(data + 1, size - 1, kind);
     if (!std::isfinite(value)) return 0;
 
-    const Text free = formatNumber(value);
+    const Text free = freeFormText(value);
     require(free.size() >= 3 && free.size() <= 24);
     require(free.back() == ' ');
     require(free[0] == (value < 0 ? '-' : ' '));
     for (char c : free) require(std::strchr(" 0123456789.-+E", c) != nullptr);
 
-    const Text field = formatWithPattern(pattern, value);
+    const Text field = patternText(pattern, value);
     const std::size_t width = std::strlen(pattern);
     if (field.size() == width && field[0] != '%') {
         require(field.back() != ' ');

@@ -28,19 +28,27 @@ const Position kElementAnswer{6, 46};
 struct AnswerKeys : KeySource {
     std::deque<std::string> answers;
     std::vector<Position> asked;
-    void collect() override {}
-    void wait(int) override {
+    std::vector<KeyEvent> typed;
+    bool collect(std::vector<KeyEvent>& out) override {
+        out.insert(out.end(), typed.begin(), typed.end());
+        typed.clear();
+        return true;
+    }
+    bool wait(int) override {
         asked.emplace_back(textScreen().cursorRow, textScreen().cursorColumn);
         if (answers.empty()) throw ProgramExit{-1};
-        for (char c : answers.front()) pushKey(PcKey{static_cast<std::uint8_t>(c), 0});
-        pushKey(PcKey{13, 28});
+        for (char c : answers.front()) {
+            typed.push_back({KeyEventKind::Key, PcKey{static_cast<std::uint8_t>(c), 0}});
+        }
+        typed.push_back({KeyEventKind::Key, pc::kEnter});
         answers.pop_front();
+        return true;
     }
 };
 
 struct EntryScreenTest : testing::Test, ConsoleFixture {
     AnswerKeys answers;
-    void SetUp() override { platform().keys = &answers; }
+    void SetUp() override { console().ports.keys = &answers; }
     EntryValues showWith(std::deque<std::string> typed) {
         answers.answers = std::move(typed);
         return EntryScreen::show();

@@ -107,13 +107,14 @@ TEST_F(KeyboardTest, CtrlCIsNoBreak) {
 TEST_F(KeyboardTest, NextKeyWaitsAndActsOnABreakWhileWaiting) {
     struct BreakWhileWaiting : KeySource {
         int waits = 0;
-        void collect() override {}
-        void wait(int) override {
+        bool collect(std::vector<KeyEvent>&) override { return true; }
+        bool wait(int) override {
             if (++waits > 1) throw ProgramExit{-1};
             requestBreak();  // Ctrl+Break arrives while nothing is typed
+            return true;
         }
     } source;
-    platform().keys = &source;
+    console().ports.keys = &source;
     EXPECT_EQ(exitStatusOf([] { nextKey(); }), 0);
     EXPECT_EQ(source.waits, 1);
 }
@@ -121,18 +122,24 @@ TEST_F(KeyboardTest, NextKeyWaitsAndActsOnABreakWhileWaiting) {
 TEST_F(KeyboardTest, WaitForKeyLooksAtTheBreakOnlyWithAKey) {
     struct BreakThenKey : KeySource {
         int waits = 0;
-        void collect() override {}
-        void wait(int) override {
+        bool typed = false;
+        bool collect(std::vector<KeyEvent>& out) override {
+            if (typed) out.push_back({KeyEventKind::Key, PcKey{'a', 30}});
+            typed = false;
+            return true;
+        }
+        bool wait(int) override {
             if (++waits == 1) {
                 requestBreak();
             } else if (waits == 2) {
-                pushKey(PcKey{'a', 30});
+                typed = true;
             } else {
                 throw ProgramExit{-1};
             }
+            return true;
         }
     } source;
-    platform().keys = &source;
+    console().ports.keys = &source;
     EXPECT_EQ(exitStatusOf([] { waitForKey(); }), 0);
     EXPECT_EQ(source.waits, 2);
     EXPECT_EQ(waitingKeys(), 0u);
@@ -147,7 +154,7 @@ TEST_F(KeyboardTest, WaitingPresentsTheScreenFirst) {
 }
 
 TEST_F(KeyboardTest, WaitingWithoutKeyboardEndsTheProgram) {
-    platform().keys = nullptr;
+    console().ports.keys = &noKeyboard();
     EXPECT_EQ(exitStatusOf([] { nextKey(); }), 0);
     EXPECT_EQ(exitStatusOf([] { waitForKey(); }), 0);
 }

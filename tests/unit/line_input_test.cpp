@@ -236,7 +236,7 @@ TEST_F(LineInputTest, ACursorMarkShownBeforeStaysShown) {
 
 TEST_F(LineInputTest, KeysTypedAheadBecomeTheFirstCharacters) {
     typeKeys(chars("14"));
-    keys.collect();  // typed before the question is asked
+    keys.deliverNow();  // typed before the question is asked
     typeKeys(chars("5") + Keys{pc::kEnter});
     setCursor(3, 1);
     EXPECT_EQ(readLine("P", true, false), "145");
@@ -245,12 +245,13 @@ TEST_F(LineInputTest, KeysTypedAheadBecomeTheFirstCharacters) {
 TEST_F(LineInputTest, BreakWhileWaitingEndsTheProgramAtOnce) {
     struct BreakOnWait : ScriptedKeys {
         int waits = 0;
-        void wait(int) override {
+        bool wait(int) override {
             if (++waits > 1) throw ProgramExit{-1};
             requestBreak();
+            return true;
         }
     } source;
-    platform().keys = &source;
+    console().ports.keys = &source;
     source.type("14");
     setCursor(3, 5);
     EXPECT_EQ(exitStatusOf([] { readLine("P", true, true); }), 0);

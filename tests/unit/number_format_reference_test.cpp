@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/core/number_format.h"
+#include "console/numbers.h"
 #include "tests/unit/format_reference.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "console/core/number_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "console/numbers.h"
 #include "tests/unit/test_support.h"
 
 namespace {

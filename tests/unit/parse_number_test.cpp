@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/arithmetic.h"
+#include "console/console.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void PrintTo(const NumberCase& c, std::ostream* os) {
 
 class ParseNumber : public testing::TestWithParam<NumberCase> {
   protected:
-    void SetUp() override { resetArithmetic(); }
+    void SetUp() override { resetConsole(); }
 };
 
 TEST_P(ParseNumber, ReadsTheNumber) {

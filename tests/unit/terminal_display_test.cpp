@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/core/cp437.h"
-#include "console/linux/terminal_keys.h"
 #include "console/core/terminal_render.h"
+#include "console/linux/terminal_keys.h"
 
 namespace {
 
@@ -351,7 +351,7 @@ TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
     screen.cursorShown = true;
     r.display.present(screen);
     r.session.kittyPushed.store(true);
-    r.display.restore(screen);
+    r.display.restore();
     EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
     EXPECT_FALSE(r.session.textMode.load());
     EXPECT_FALSE(r.session.kittyPushed.load());

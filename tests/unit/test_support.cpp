@@ -2,23 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "console/arithmetic.h"
-#include "console/failure.h"
-#include "console/tones.h"
+#include "console/console.h"
+#include "console/program.h"
 
 ConsoleFixture::ConsoleFixture() {
-    resetTextScreen();
-    resetKeyboard();
-    resetTones();
-    resetArithmetic();
-    atStep(0);
-    platform().display = &display;
-    platform().keys = &keys;
-    platform().exitProcess = [](int status) { throw ProgramExit{status}; };
+    resetConsole();
+    startConsole([this] {
+        Ports& ports = console().ports;
+        ports.display = &display;
+        ports.keys = &keys;
+        ports.exitProcess = [](int status) { throw ProgramExit{status}; };
+        return true;
+    });
 }
 
 ConsoleFixture::~ConsoleFixture() {
-    platform() = Platform{};
+    resetConsole();
 }
 
 int exitStatusOf(const std::function<void()>& f) {

@@ -1,5 +1,3 @@
-#include "console/core/text_screen.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "console/screen.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -66,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"TenAtColumn71FitsExactly", 3, 71, put(k10), 4, 1},
         CursorCase{"Text81AtColumn1", 1, 1, put(k81), 3, 2},
         CursorCase{"EmptyTextAtColumn80", 7, 80, put(""), 7, 80},
-        CursorCase{"NewLineOnRow24Stays", 24, 30, newLine, 24, 1},
-        CursorCase{"NewLineOnRow25GoesTo24", 25, 30, newLine, 24, 1},
+        CursorCase{"NewLineOnRow24Stays", 24, 30, [] { newLine(); }, 24, 1},
+        CursorCase{"NewLineOnRow25GoesTo24", 25, 30, [] { newLine(); }, 24, 1},
         CursorCase{"Row25PastColumn80", 25, 79, raw("ab"), 24, 1},
         CursorCase{"TabFromColumn1", 2, 1, raw("\t"), 2, 9},
         CursorCase{"TabFromColumn8", 2, 8, raw("\t"), 2, 9},
@@ -271,7 +270,7 @@ TEST_F(ScreenTest, LaterSetTextModeChangesNothing) {
 }
 
 TEST_F(ScreenTest, FirstSetTextModeBlanksInAttribute7) {
-    resetTextScreen();
+    textScreen() = TextScreen{};
     cellAt(s, 3, 3) = Cell{'x', 0x4F};
     s.currentAttribute = 0x1E;
     s.cursorRow = 9;
@@ -310,7 +309,7 @@ TEST_F(ScreenTest, RestoreDisplayBlanksAfterTheSwitch) {
 }
 
 TEST_F(ScreenTest, RestoreWithoutSwitchKeepsTheContent) {
-    resetTextScreen();
+    textScreen() = TextScreen{};
     putText("kept");
     restoreDisplay();
     EXPECT_EQ(rowText(1, 1, 4), "kept");

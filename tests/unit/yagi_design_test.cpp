@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/core/number_format.h"
+#include "console/numbers.h"
 #include "designer/locations.h"
 #include "tests/unit/test_support.h"
 

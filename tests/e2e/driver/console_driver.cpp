@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/linux_console.h"
 #include "console/keyboard.h"
 #include "console/program.h"
-#include "console/core/text_screen.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void showKey(const Text& key, int count) {
 }  // namespace
 
 int main() {
-    startConsole();
+    startLinuxConsole();
     setTextMode();
     drawPattern();
     int count = 0;

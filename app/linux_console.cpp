@@ -1,0 +1,74 @@
+#include "app/linux_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/ending.h"
+#include "console/keyboard.h"
+#include "console/linux/terminal_display.h"
+#include "console/linux/terminal_keys.h"
+#include "console/linux/terminal_options.h"
+#include "console/linux/terminal_session.h"
+#include "console/linux/terminal_signals.h"
+#include "console/linux/tone_player.h"
+#include "console/program.h"
+
+namespace {
+
+// How long the end of the program waits for answers to the start-up queries still on their way.
+constexpr int kAnswerWaitMs = 200;
+
+// One session for the whole run: the signal handlers refer to it until the process ends.
+TerminalSession session;
+TerminalDisplay display(session);
+TerminalKeys keys(session);
+TonePlayerThread tonePlayer;
+
+void onBreakSignal() noexcept {
+    requestBreak();
+}
+
+void onTerminationSignal(int sig) noexcept {
+    requestTermination(sig);
+}
+
+// Takes over the terminal: signal handling, raw mode, the display, the key source and the tone
+// output; each given back by a teardown step registered as it is taken.
+bool openTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("yagi: needs a terminal on standard input and output\n", stderr);
+        return false;
+    }
+    Console& c = console();
+    session.options = displayOptionsFromEnvironment();
+    c.ports.display = &display;
+    installTerminalSignals(session, SignalActions{onBreakSignal, onTerminationSignal});
+    addStep(c.teardown, restoreTerminalSignals);
+    if (!beginSession(session, STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "yagi: cannot use the terminal: %s\n", std::strerror(errno));
+        return false;
+    }
+    // The display gives the settings back with the screen; this step is for a way out before
+    // the display has been given back, or without it.
+    addStep(c.teardown, [] {
+        if (session.active.exchange(false)) restoreTermios(session);
+    });
+    // Keys typed ahead of the start are delivered like any other, Enter included.
+    keys.noteTypedAhead();
+    session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
+    // The Linux console knows neither query; its answers would only arrive as stray keys.
+    if (!session.options.linuxConsole) keys.sendQueries();
+    c.ports.keys = &keys;
+    c.ports.tones = &tonePlayer;
+    return true;
+}
+
+}  // namespace
+
+void startLinuxConsole() {
+    startConsole(openTerminal);
+}

@@ -1,0 +1,24 @@
+#include "console/console.h"
+
+Console& console() {
+    static Console theConsole;
+    return theConsole;
+}
+
+void resetConsole() {
+    Console& c = console();
+    c.screen = TextScreen{};
+    c.keyboard.clear();
+    c.breakRequested.store(false);
+    c.terminationSignal.store(0);
+    clearToneQueue(c.tones);
+    {
+        std::lock_guard lock(c.tones.mutex);
+        c.tones.clocked = false;
+        c.tones.stopRequested = false;
+    }
+    c.pendingFault = 0;
+    c.step = 0;
+    c.ports = Ports{};
+    c.teardown = Teardown{};
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+
+#include "console/core/pc_key.h"
+#include "console/core/teardown.h"
+#include "console/core/text_screen.h"
+#include "console/core/tone_queue.h"
+#include "console/ports.h"
+
+// The console's whole state: what the system's calls work on.
+struct Console {
+    TextScreen screen{};
+    std::deque<PcKey> keyboard;  // typed keys, oldest first
+    // Set by the keyboard at any moment (from signal handlers too), cleared by the program.
+    std::atomic<bool> breakRequested{false};
+    std::atomic<int> terminationSignal{0};  // the signal that asked the program to end, or 0
+    ToneQueue tones;
+    int pendingFault = 0;  // the first arithmetic fault since the last check, or 0
+    int step = 0;          // the location number of the step being carried out
+    Ports ports;
+    Teardown teardown;  // what to give back on the way out
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// The program's one console.
+Console& console();
+
+// The console as at the start of a run, with no ports and nothing to give back (tests).
+void resetConsole();

@@ -1,0 +1,6 @@
+#pragma once
+
+// The error numbers of failure reports.
+inline constexpr int kErrorInvalid = 5;  // argument out of range, or invalid arithmetic
+inline constexpr int kErrorOverflow = 6;
+inline constexpr int kErrorDivisionByZero = 11;

@@ -1,0 +1,46 @@
+#include "console/ending.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/display.h"
+
+void leaveProgram(int status, const std::string& errorMessage, const std::string& startFailure) {
+    Console& c = console();
+    runSteps(c.teardown);
+    if (!startFailure.empty()) c.ports.display->showStartFailure(startFailure);
+    if (!errorMessage.empty()) std::fprintf(stderr, "%s\n", errorMessage.c_str());
+    std::fflush(stderr);
+    c.ports.exitProcess(status);
+    std::_Exit(status);
+}
+
+void endProgram() {
+    endProgramWith(0, "", EndWait::ForTones);
+}
+
+void endProgramWith(int status, const std::string& message, EndWait wait) {
+    Console& c = console();
+    presentScreen();
+    if (wait == EndWait::ForTones && terminationSignal() == 0) {
+        waitForIdle(c.tones, [] { return terminationSignal() != 0; });
+    }
+    // A termination signal that cut the wait for the tones short ends the run as it would
+    // anywhere else.
+    if (status == 0 && terminationSignal() != 0) status = 128 + terminationSignal();
+    leaveProgram(status, message);
+}
+
+void requestTermination(int signal) noexcept {
+    console().terminationSignal.store(signal);
+}
+
+int terminationSignal() {
+    return console().terminationSignal.load();
+}
+
+void honourTermination() {
+    const int sig = terminationSignal();
+    if (sig != 0) endProgramWith(128 + sig, "", EndWait::No);
+}

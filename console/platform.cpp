@@ -1,6 +1,0 @@
-#include "console/platform.h"
-
-Platform& platform() {
-    static Platform thePlatform;
-    return thePlatform;
-}

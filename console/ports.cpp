@@ -1,0 +1,39 @@
+#include "console/ports.h"
+
+namespace {
+
+struct NoDisplay : Display {
+    void enterTextMode() override {}
+    void present(const TextScreen&) override {}
+    void restore() override {}
+};
+
+// Nothing is ever typed: the program, waiting for a key, ends.
+struct NoKeyboard : KeySource {
+    bool collect(std::vector<KeyEvent>&) override { return true; }
+    bool wait(int) override { return true; }
+    bool connected() const override { return false; }
+};
+
+// No clock: the player moves only when the queue is full (see appendTone).
+struct NoToneOutput : ToneOutput {
+    void start(ToneQueue&, std::function<bool()>) override {}
+    void stop(ToneQueue&) override {}
+};
+
+}  // namespace
+
+Display& noDisplay() {
+    static NoDisplay none;
+    return none;
+}
+
+KeySource& noKeyboard() {
+    static NoKeyboard none;
+    return none;
+}
+
+ToneOutput& noToneOutput() {
+    static NoToneOutput none;
+    return none;
+}

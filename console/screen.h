@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include "console/core/text.h"
+#include "console/core/text_screen.h"
+#include "console/display.h"
+
+// The text screen's calls, on the console's grid. An argument out of range is error 5.
+
+// The console's grid.
+TextScreen& textScreen();
+
+void setTextMode();
+void hideKeyLine();
+void setColors(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+void clearScreen();
+void setCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
+// Acts on a break request, then writes the text at the cursor (on a new line when it does not
+// fit on this one).
+void putText(const Text& text);
+void newLine();
+void writeRaw(const Text& text);
+void setCursorShown(bool shown);
+Text charFromCode(int code);
