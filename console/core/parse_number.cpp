@@ -79,7 +79,8 @@ long double readRadix(Reader& in) {
 }
 
 long double powerOfTen(int exponent) {
-    if (exponent <= kMaxDigits) return static_cast<long double>(kExactPowers[static_cast<std::size_t>(exponent)]);
+    if (exponent <= kMaxDigits)
+        return static_cast<long double>(kExactPowers[static_cast<std::size_t>(exponent)]);
     return std::pow(10.0L, static_cast<long double>(exponent));
 }
 
