@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/screen_flow.h"
+#include "designer/flow_state.h"
 
 namespace ResultScreen {
 FlowState show(float frequencyMhz, float directorCount);

@@ -1,14 +1,8 @@
 #pragma once
 
+#include "designer/flow_state.h"
+
 // The main loop: one screen at a time, each returning the next state.
-
-enum class FlowState { Entry, Result, Gamma, GainChart, End };
-
-// What the data entry screen hands over.
-struct EntryValues {
-    float frequencyMhz = 0;
-    float directorCount = 0;
-};
 
 // The four screens, so that tests can run the flow with screens of their own.
 struct Screens {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/core/key_decoder.h"
+#include "console/core/key_event.h"
 #include "console/core/pc_key.h"
 
 // The PC keys that terminal keys stand for: character keys with their code page 437 codes,
