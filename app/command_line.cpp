@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace yagi {
+
 #ifndef YAGI_VERSION
 #define YAGI_VERSION "unknown"
 #endif
@@ -55,3 +57,5 @@ int runCommandLineAction(CommandLineAction action, const char* argument) {
     }
     return 0;
 }
+
+}  // namespace yagi

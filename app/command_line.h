@@ -1,5 +1,7 @@
 #pragma once
 
+namespace yagi {
+
 // The program takes no options; --help and --version follow the system's conventions.
 enum class CommandLineAction { Run, Help, Version, Usage };
 
@@ -10,3 +12,5 @@ const char* unexpectedArgument(int argc, char** argv);
 // Prints what the action asks for and gives the exit status: 0, 1 when standard output fails,
 // 2 for a wrong argument.
 int runCommandLineAction(CommandLineAction action, const char* argument);
+
+}  // namespace yagi

@@ -17,6 +17,8 @@
 #include "console/linux/tone_player.h"
 #include "console/program.h"
 
+namespace yagi {
+
 namespace {
 
 // How long the end of the program waits for answers to the start-up queries still on their way.
@@ -72,3 +74,5 @@ bool openTerminal() {
 void startLinuxConsole() {
     startConsole(openTerminal);
 }
+
+}  // namespace yagi

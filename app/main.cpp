@@ -3,6 +3,8 @@
 #include "console/program.h"
 #include "designer/screen_flow.h"
 
+using namespace yagi;
+
 int main(int argc, char** argv) {
     const CommandLineAction action = parseCommandLine(argc, argv);
     if (action != CommandLineAction::Run)

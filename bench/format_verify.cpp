@@ -17,6 +17,8 @@
 #include "console/numbers.h"
 #include "tests/unit/format_reference.h"
 
+namespace yagi {
+
 namespace {
 
 struct Tally {
@@ -48,6 +50,10 @@ Tally checkRange(std::uint64_t first, std::uint64_t last) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main() {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());

@@ -12,6 +12,8 @@
 
 #include "bench/pty_measure.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr const char* kGammaText = " >>  Zurück zur Berechnung mit ESC ";
@@ -41,6 +43,10 @@ void pause(int ms) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;

@@ -11,6 +11,8 @@
 
 #include "console/numbers.h"
 
+namespace yagi {
+
 namespace {
 
 // A fixed set of singles: half of them figures of the size an antenna has (1 mm to 100 km),
@@ -64,5 +66,7 @@ void snprintfBench(benchmark::State& state) {
 BENCHMARK(formatNumberBench);
 BENCHMARK(formatWithPatternBench);
 BENCHMARK(snprintfBench);
+
+}  // namespace yagi
 
 BENCHMARK_MAIN();

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+namespace yagi {
+
 namespace {
 
 constexpr int kRows = 25;
@@ -312,3 +314,5 @@ std::string fixed(double value, int decimals) {
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
 }
+
+}  // namespace yagi

@@ -11,6 +11,8 @@
 
 #include "tests/e2e/pty_harness.h"
 
+namespace yagi {
+
 // The program in an 80x25 pseudo-terminal; trueColour chooses 24-bit colour sequences.
 PtyOptions benchOptions(bool trueColour);
 
@@ -72,3 +74,5 @@ Summary summarise(std::vector<double> values);
 // A row of a plain text table: columns left-aligned to the given widths.
 std::string tableRow(const std::vector<std::string>& columns, const std::vector<int>& widths);
 std::string fixed(double value, int decimals);
+
+}  // namespace yagi

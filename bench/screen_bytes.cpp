@@ -7,6 +7,8 @@
 
 #include "bench/pty_measure.h"
 
+namespace yagi {
+
 namespace {
 
 struct Step {
@@ -114,6 +116,10 @@ int runMode(bool trueColour) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main(int argc, char** argv) {
     showBytes = argc > 1 && std::string(argv[1]) == "--show";

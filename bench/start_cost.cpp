@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace yagi {
+
 namespace {
 
 // A home whose sound configuration sends the default device to a file at the real pace.
@@ -54,6 +56,10 @@ double loadOnly() {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 30;

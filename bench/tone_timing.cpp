@@ -20,6 +20,8 @@
 #include "console/linux/tone_output.h"
 #include "console/tones.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr double kSubTickMs = 2048.0 * 1000.0 / 1193182.0;
@@ -107,6 +109,10 @@ void rest(int ms) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 20;

@@ -9,6 +9,8 @@
 
 #include "bench/pty_measure.h"
 
+namespace yagi {
+
 namespace {
 
 struct Use {
@@ -31,6 +33,10 @@ Use idleUse(PtySession& t, int seconds) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;

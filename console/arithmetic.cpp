@@ -5,6 +5,8 @@
 
 #include "console/failure.h"
 
+namespace yagi {
+
 float storeSingle(long double value) {
     if (std::isnan(value)) {
         noteArithmeticFault(kErrorInvalid);
@@ -32,3 +34,5 @@ void checkArithmetic() {
     const int fault = takeArithmeticFault();
     if (fault != 0) raiseError(fault);
 }
+
+}  // namespace yagi

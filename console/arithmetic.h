@@ -3,6 +3,8 @@
 #include "console/core/error_numbers.h"
 #include "console/failure.h"
 
+namespace yagi {
+
 // The arithmetic mode of the designer: expressions in extended precision (long double), every
 // stored value rounded to single precision. Faults are not trapped by the hardware; each helper
 // here tests its result and records the first fault as pending, which checkArithmetic reports at
@@ -16,3 +18,5 @@ long double divide(long double a, long double b);
 
 // Reports a pending fault (does not return then), with the location of the step just ended.
 void checkArithmetic();
+
+}  // namespace yagi

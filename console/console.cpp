@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+namespace yagi {
+
 Console& console() {
     static Console theConsole;
     return theConsole;
@@ -22,3 +24,5 @@ void resetConsole() {
     c.ports = Ports{};
     c.teardown = Teardown{};
 }
+
+}  // namespace yagi

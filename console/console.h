@@ -9,6 +9,8 @@
 #include "console/core/tone_queue.h"
 #include "console/ports.h"
 
+namespace yagi {
+
 // The console's whole state: what the system's calls work on.
 struct Console {
     TextScreen screen{};
@@ -29,3 +31,5 @@ Console& console();
 
 // The console as at the start of a run, with no ports and nothing to give back (tests).
 void resetConsole();
+
+}  // namespace yagi

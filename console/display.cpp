@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace yagi {
+
 void presentScreen() {
     Console& c = console();
     c.ports.display->present(c.screen);
@@ -12,3 +14,5 @@ void restoreDisplay() {
     giveBack(c.screen);
     c.ports.display->restore();
 }
+
+}  // namespace yagi

@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/display.h"
 
+namespace yagi {
+
 void leaveProgram(int status, const std::string& errorMessage, const std::string& startFailure) {
     Console& c = console();
     runSteps(c.teardown);
@@ -44,3 +46,5 @@ void honourTermination() {
     const int sig = terminationSignal();
     if (sig != 0) endProgramWith(128 + sig, "", EndWait::No);
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yagi {
+
 // The ways out of the program, all through leaveProgram.
 
 // The one way out: runs the teardown steps (each given back what it took, the latest first),
@@ -23,3 +25,5 @@ void requestTermination(int signal) noexcept;
 int terminationSignal();
 // Ends the program at once when termination was asked for; called wherever the program waits.
 void honourTermination();
+
+}  // namespace yagi

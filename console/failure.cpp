@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/ending.h"
 
+namespace yagi {
+
 void atStep(int location) {
     console().step = location;
 }
@@ -39,3 +41,5 @@ void raiseError(int errorNumber) {
     // the report is repeated on standard error because giving the display back blanks it.
     endProgramWith(reported, line, EndWait::ForTones);
 }
+
+}  // namespace yagi

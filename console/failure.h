@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yagi {
+
 // Failure reporting. Every step of the program that can fail announces its location number
 // with atStep() before it runs; a failure reports the number of the step being carried out.
 
@@ -20,3 +22,5 @@ int takeArithmeticFault();
 
 // "Error 6  at pgm-ctr: 147 ": the report line for an error at a location.
 std::string reportLine(int errorNumber, int location);
+
+}  // namespace yagi

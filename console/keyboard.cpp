@@ -7,6 +7,8 @@
 #include "console/display.h"
 #include "console/ending.h"
 
+namespace yagi {
+
 namespace {
 
 // The terminal has hung up: the program ends as on SIGHUP.
@@ -104,3 +106,5 @@ Text waitForKey() {
 PcKey nextKey() {
     return takeKeyWaiting(BreakWatch::WhileWaiting);
 }
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 #include "console/core/pc_key.h"
 #include "console/core/text.h"
 
+namespace yagi {
+
 // The keyboard buffer, filled from the platform's key source whenever the program looks.
 
 // A key has been typed (goes to the back of the keyboard buffer).
@@ -25,3 +27,5 @@ Text waitForKey();
 // time while waiting and once more before the key is taken, so Ctrl+Break ends the program at
 // once. Without a keyboard nothing can ever arrive, and the program ends.
 PcKey nextKey();
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 
+namespace yagi {
+
 namespace {
 
 // Cursor left, blank, cursor left: blanks the cell before the cursor and stands on it.
@@ -63,3 +65,5 @@ Text firstField(const Text& line) {
     const std::size_t comma = line.find(',', start);
     return line.substr(start, comma == Text::npos ? Text::npos : comma - start);
 }
+
+}  // namespace yagi

@@ -4,6 +4,8 @@
 
 #include "console/core/text.h"
 
+namespace yagi {
+
 // The longest input line; further characters are dropped.
 inline constexpr std::size_t kMaxLineLength = 255;
 
@@ -16,3 +18,5 @@ Text readLine(const Text& prompt, bool showQuestionMark, bool endLineAfterEnter)
 // The first field of an input line: after leading blanks, either the text between a double
 // quote and the next one (or the end), or everything up to the first comma.
 Text firstField(const Text& line);
+
+}  // namespace yagi

@@ -6,6 +6,8 @@
 #include "console/core/number_format.h"
 #include "console/failure.h"
 
+namespace yagi {
+
 Text formatNumber(long double value) {
     if (!std::isfinite(value)) raiseError(kErrorOverflow);
     return freeFormText(value);
@@ -15,3 +17,5 @@ Text formatWithPattern(const Text& pattern, long double value) {
     if (!std::isfinite(value)) raiseError(kErrorOverflow);
     return patternText(pattern, value);
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include "console/core/text.h"
 
+namespace yagi {
+
 // Number rendering for the program: a value that is not finite is error 6.
 
 // The free-form text of a value: sign position, up to 16 significant digits in plain or
@@ -11,3 +13,5 @@ Text formatNumber(long double value);
 // The value right-aligned in a field described by a digit pattern such as "####.###", or
 // "%" and the free-form text when it does not fit.
 Text formatWithPattern(const Text& pattern, long double value);
+
+}  // namespace yagi

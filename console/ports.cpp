@@ -1,5 +1,7 @@
 #include "console/ports.h"
 
+namespace yagi {
+
 namespace {
 
 struct NoDisplay : Display {
@@ -37,3 +39,5 @@ ToneOutput& noToneOutput() {
     static NoToneOutput none;
     return none;
 }
+
+}  // namespace yagi

@@ -9,6 +9,8 @@
 #include "console/core/text_screen.h"
 #include "console/core/tone_queue.h"
 
+namespace yagi {
+
 // What the console needs of a platform. A platform that lacks one gets its null object: the
 // console never asks whether a port is there.
 
@@ -62,3 +64,5 @@ struct Ports {
     // Ends the process with the given status; must not return. Tests make it throw.
     std::function<void(int status)> exitProcess = [](int status) { std::_Exit(status); };
 };
+
+}  // namespace yagi

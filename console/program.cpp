@@ -7,6 +7,8 @@
 #include "console/display.h"
 #include "console/tones.h"
 
+namespace yagi {
+
 void startConsole(const std::function<bool()>& openPlatform) {
     Console& c = console();
     c.ports.exitProcess = [](int status) { std::exit(status); };
@@ -21,3 +23,5 @@ void startConsole(const std::function<bool()>& openPlatform) {
     }
     c.pendingFault = 0;
 }
+
+}  // namespace yagi

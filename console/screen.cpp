@@ -6,6 +6,8 @@
 #include "console/keyboard.h"
 #include "console/tones.h"
 
+namespace yagi {
+
 namespace {
 
 const Bell kBell = [] { queueBeep(); };
@@ -58,3 +60,5 @@ Text charFromCode(int code) {
     if (!isCharacterCode(code)) raiseError(kErrorInvalid);
     return Text(1, static_cast<char>(code));
 }
+
+}  // namespace yagi

@@ -6,6 +6,8 @@
 #include "console/core/text_screen.h"
 #include "console/display.h"
 
+namespace yagi {
+
 // The text screen's calls, on the console's grid. An argument out of range is error 5.
 
 // The console's grid.
@@ -23,3 +25,5 @@ void newLine();
 void writeRaw(const Text& text);
 void setCursorShown(bool shown);
 Text charFromCode(int code);
+
+}  // namespace yagi

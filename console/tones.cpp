@@ -9,6 +9,8 @@
 #include "console/ending.h"
 #include "console/failure.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr long double kLongestDuration = 67108864.0L;  // 2^26 clock ticks
@@ -71,3 +73,5 @@ void stopToneOutput() {
     Console& c = console();
     c.ports.tones->stop(c.tones);
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include "console/core/tone_queue.h"
 
+namespace yagi {
+
 // The tone queue and its player, driven by the platform's tone output.
 
 // The console's tone queue.
@@ -16,3 +18,5 @@ void waitForTonesIdle();
 // lets it drain and stops it.
 void startToneOutput();
 void stopToneOutput();
+
+}  // namespace yagi

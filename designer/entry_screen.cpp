@@ -8,6 +8,8 @@
 #include "designer/locations.h"
 #include "designer/yagi_design.h"
 
+namespace yagi {
+
 namespace {
 
 const Text kTitle = "  -> Bitte Daten eingeben.....";
@@ -78,3 +80,5 @@ EntryValues show() {
 }
 
 }  // namespace EntryScreen
+
+}  // namespace yagi

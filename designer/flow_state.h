@@ -1,5 +1,7 @@
 #pragma once
 
+namespace yagi {
+
 // What the screens and the main loop hand each other.
 
 enum class FlowState { Entry, Result, Gamma, GainChart, End };
@@ -9,3 +11,5 @@ struct EntryValues {
     float frequencyMhz = 0;
     float directorCount = 0;
 };
+
+}  // namespace yagi

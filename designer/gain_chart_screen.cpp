@@ -9,6 +9,8 @@
 #include "designer/locations.h"
 #include "designer/screen_text.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr int kRightHalfBlock = 222;
@@ -91,3 +93,5 @@ FlowState show() {
 }
 
 }  // namespace GainChartScreen
+
+}  // namespace yagi

@@ -11,6 +11,8 @@
 #include "designer/screen_text.h"
 #include "designer/yagi_design.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr int kUpDownArrow = 18;
@@ -78,3 +80,5 @@ FlowState show(float frequencyMhz) {
 }
 
 }  // namespace GammaScreen
+
+}  // namespace yagi

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace yagi {
+
 // The location number of every step of the designer that can fail; a failure report names the
 // step being carried out by its number. Each number belongs to exactly one step.
 enum class Location : int {
@@ -71,3 +73,5 @@ enum class Location : int {
 
 // Announces the step about to run (see atStep).
 void atStep(Location location);
+
+}  // namespace yagi

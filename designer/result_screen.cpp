@@ -9,6 +9,8 @@
 #include "designer/screen_text.h"
 #include "designer/yagi_design.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr int kUnderscore = 95;
@@ -152,3 +154,5 @@ FlowState show(float frequencyMhz, float directorCount) {
 }
 
 }  // namespace ResultScreen
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 #include "designer/locations.h"
 #include "designer/result_screen.h"
 
+namespace yagi {
+
 void atStep(Location location) {
     atStep(static_cast<int>(location));
 }
@@ -43,3 +45,5 @@ void run(const Screens& screens) {
 }
 
 }  // namespace ScreenFlow
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include "designer/flow_state.h"
 
+namespace yagi {
+
 // The main loop: one screen at a time, each returning the next state.
 
 // The four screens, so that tests can run the flow with screens of their own.
@@ -17,3 +19,5 @@ namespace ScreenFlow {
 void run();
 void run(const Screens& screens);
 }  // namespace ScreenFlow
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 #include "console/core/cp437.h"
 #include "console/screen.h"
 
+namespace yagi {
+
 Text cp437Text(std::string_view utf8) {
     Text out;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -28,3 +30,5 @@ Text repeatedChar(int code, int count) {
     for (int i = 0; i < count; ++i) out += one;
     return out;
 }
+
+}  // namespace yagi

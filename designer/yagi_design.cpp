@@ -6,6 +6,8 @@
 #include "console/arithmetic.h"
 #include "designer/locations.h"
 
+namespace yagi {
+
 // Each formula is evaluated in extended precision from the stored single-precision operands,
 // in the operand order written, and every result is stored in single precision. Constants
 // with a fraction are the double nearest to the decimal, widened.
@@ -111,3 +113,5 @@ float directorCountOf(float typedCount) {
     atStep(Location::EntryStoreDirectorCount);
     return stored(std::floor(Real{offset}));
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace yagi {
+
 inline constexpr int kMaxDirectors = 8;
 
 // One computed antenna. Every field is stored in single precision; lengths in metres.
@@ -29,3 +31,5 @@ long double gammaRodSpacingMm(const YagiDesign& design);  // wavelength x 15
 // The director count from a typed element count (2 to 10): the count less 2 is stored, then its
 // whole part (toward minus infinity), each reported as a step of the data entry screen.
 float directorCountOf(float typedCount);
+
+}  // namespace yagi

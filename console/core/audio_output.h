@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+namespace yagi {
+
 // A sound device taking mono 16-bit samples.
 struct AudioOutput {
     virtual ~AudioOutput() = default;
@@ -23,3 +25,5 @@ struct AudioOutput {
 // The system's default sound device, or null when there is none. Its library's error
 // messages are silenced, so nothing reaches the terminal.
 std::unique_ptr<AudioOutput> openDefaultAudio();
+
+}  // namespace yagi

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace yagi {
+
 namespace {
 
 // One row of the table per 16 codes.
@@ -69,3 +71,5 @@ int unicodeToCp437(char32_t character) {
     if (it == reverse.end() || it->first != character || it->second < 0x80) return -1;
     return it->second;
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace yagi {
+
 // The glyph of each code page 437 code as a Unicode code point, codes 0-31 and 127 included
 // (the PC shows them as symbols; 0 shows as a blank).
 char32_t cp437ToUnicode(std::uint8_t code);
@@ -11,3 +13,5 @@ int unicodeToCp437(char32_t character);
 
 // A plain ASCII stand-in for the glyph of each code, for terminals without UTF-8.
 char cp437ToAscii(std::uint8_t code);
+
+}  // namespace yagi

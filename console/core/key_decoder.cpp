@@ -5,6 +5,8 @@
 
 #include "console/core/pc_keys.h"
 
+namespace yagi {
+
 // Terminals send keys as bytes: text as UTF-8, control keys as C0 codes, and everything else
 // as escape sequences in one of several dialects (xterm, VT220, rxvt, the Linux console, the
 // kitty keyboard protocol). This decoder turns them back into the character code and BIOS key
@@ -515,3 +517,5 @@ std::int64_t decodeDeadline(const KeyDecoder& decoder) {
     if (decoder.pending.empty() && !decoder.discarding) return -1;
     return decoder.pendingSinceMs + kEscapePauseMs;
 }
+
+}  // namespace yagi

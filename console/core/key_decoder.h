@@ -7,6 +7,8 @@
 
 #include "console/core/key_event.h"
 
+namespace yagi {
+
 // Bytes of a sequence that is not complete yet.
 struct KeyDecoder {
     std::string pending;
@@ -31,3 +33,5 @@ void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs
 void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent>& out);
 // When decodeTimeout should next be called, or -1 when nothing is pending.
 std::int64_t decodeDeadline(const KeyDecoder& decoder);
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include "console/core/pc_key.h"
 
+namespace yagi {
+
 // What the bytes sent by a terminal mean.
 enum class KeyEventKind {
     Key,               // a PC key
@@ -17,3 +19,5 @@ struct KeyEvent {
     PcKey key{};
     bool operator==(const KeyEvent&) const = default;
 };
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace yagi {
+
 // The 16 significant digits are the exact decimal value of the binary number, rounded once to
 // the nearest (ties to even). |value| = m * 2^e with a 64-bit m, so |value| * 10^s is
 // m * 5^s * 2^(e+s): for every value of the single-precision range this is done with a few
@@ -465,3 +467,5 @@ Text patternText(const Text& pattern, long double value) {
     }
     return result;
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include "console/core/text.h"
 
+namespace yagi {
+
 // Number rendering, pure: the console's formatNumber and formatWithPattern report a value that
 // is not finite as error 6 and hand every other one to these.
 
@@ -13,3 +15,5 @@ Text freeFormText(long double value);
 // or "%" and the free-form text when it does not fit. The empty text for a value that is not
 // finite.
 Text patternText(const Text& pattern, long double value);
+
+}  // namespace yagi

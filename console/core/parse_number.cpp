@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace yagi {
+
 namespace {
 
 constexpr int kMaxDigits = 18;
@@ -148,3 +150,5 @@ long double parseNumber(const Text& text) {
     }
     return readDecimal(in);
 }
+
+}  // namespace yagi

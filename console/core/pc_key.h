@@ -4,6 +4,8 @@
 
 #include "console/core/text.h"
 
+namespace yagi {
+
 // A key as the PC keyboard reports it: a character code, and the key code (BIOS scan code)
 // which tells keys without a character apart.
 struct PcKey {
@@ -52,3 +54,5 @@ inline constexpr PcKey kAltBackspace{0, 14};
 inline constexpr PcKey kAltTab{0, 165};
 inline constexpr PcKey kAltEnter{0, 28};
 }  // namespace pc
+
+}  // namespace yagi

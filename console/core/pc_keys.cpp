@@ -5,6 +5,8 @@
 
 #include "console/core/cp437.h"
 
+namespace yagi {
+
 namespace pc_keys {
 
 namespace {
@@ -274,3 +276,5 @@ void addCodedKey(Events& out, int code, int shiftedAlternate, int bits, bool cod
 }
 
 }  // namespace pc_keys
+
+}  // namespace yagi

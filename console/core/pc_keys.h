@@ -6,6 +6,8 @@
 #include "console/core/key_event.h"
 #include "console/core/pc_key.h"
 
+namespace yagi {
+
 // The PC keys that terminal keys stand for: character keys with their code page 437 codes,
 // control bytes, Alt combinations, and the keys without a character with the BIOS key codes of
 // their Shift, Ctrl and Alt forms. The key decoder finds out which key a terminal meant; these
@@ -48,3 +50,5 @@ void addFunctionKey(Events& out, Fn fn, int bits);
 void addCodedKey(Events& out, int code, int shiftedAlternate, int bits, bool codeIsUnshifted);
 
 }  // namespace pc_keys
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace yagi {
+
 void addStep(Teardown& teardown, std::function<void()> step) {
     teardown.steps.push_back(std::move(step));
 }
@@ -13,3 +15,5 @@ void runSteps(Teardown& teardown) {
         step();
     }
 }
+
+}  // namespace yagi

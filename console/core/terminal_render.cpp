@@ -6,6 +6,8 @@
 #include "console/core/cp437.h"
 #include "console/core/utf8.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr std::array<Rgb, 16> kPalette = {{
@@ -369,3 +371,5 @@ std::size_t composeReentry(char* buffer, std::size_t capacity, const DisplayOpti
     if (kittyPushed) appendRaw(buffer, capacity, length, kKittyPush);
     return length;
 }
+
+}  // namespace yagi

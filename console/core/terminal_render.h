@@ -6,6 +6,8 @@
 
 #include "console/core/text_screen.h"
 
+namespace yagi {
+
 // How the terminal shows the grid, decided once from the environment.
 struct DisplayOptions {
     bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
@@ -71,3 +73,5 @@ inline constexpr const char* kKittyPush = "\x1b[>1u";
 inline constexpr const char* kKittyPop = "\x1b[<u";
 inline constexpr const char* kKittyQuery = "\x1b[?u";
 inline constexpr const char* kDeviceAttributesQuery = "\x1b[c";
+
+}  // namespace yagi

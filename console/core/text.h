@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yagi {
+
 // A text of the console: a sequence of 8-bit code page 437 character codes.
 using Text = std::string;
 
@@ -9,3 +11,5 @@ using Text = std::string;
 inline int codeAt(const Text& text, std::size_t i) {
     return static_cast<unsigned char>(text[i]);
 }
+
+}  // namespace yagi

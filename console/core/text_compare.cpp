@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace yagi {
+
 int compareTexts(const Text& a, const Text& b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -15,3 +17,5 @@ int compareTexts(const Text& a, const Text& b) {
 bool textsEqual(const Text& a, const Text& b) {
     return compareTexts(a, b) == 0;
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace yagi {
+
 namespace {
 
 constexpr int kScrollBottom = 24;
@@ -165,3 +167,5 @@ void giveBack(TextScreen& s) {
         s.inTextMode = false;
     }
 }
+
+}  // namespace yagi

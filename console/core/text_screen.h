@@ -7,6 +7,8 @@
 
 #include "console/core/text.h"
 
+namespace yagi {
+
 // Foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 using CellAttribute = std::uint8_t;
 
@@ -63,3 +65,5 @@ bool isCharacterCode(int code);
 // The display given back: the key line hidden, the cursor mark shown, and after a switch into
 // the text mode a blank grid out of the text mode.
 void giveBack(TextScreen& screen);
+
+}  // namespace yagi

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace yagi {
+
 namespace {
 
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
@@ -139,3 +141,5 @@ ToneQueueView viewToneQueue(ToneQueue& q) {
     }
     return v;
 }
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+namespace yagi {
+
 // The tone queue and its player as a state machine. The player is advanced one sub-tick at a
 // time by whatever clock drives it: the sound output thread, the monotonic clock, or a test.
 
@@ -84,3 +86,5 @@ std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks);
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp);
 
 ToneQueueView viewToneQueue(ToneQueue& q);
+
+}  // namespace yagi

@@ -1,5 +1,7 @@
 #include "console/core/tone_synth.h"
 
+namespace yagi {
+
 namespace {
 
 // One sample lasts kTimerClockHz units of (timer clock / sample rate).
@@ -56,3 +58,5 @@ std::int16_t nextSample(ToneSynth& s) {
     s.wavePos += kSampleStep;
     return value;
 }
+
+}  // namespace yagi

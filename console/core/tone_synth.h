@@ -5,6 +5,8 @@
 
 #include "console/core/tone_queue.h"
 
+namespace yagi {
+
 // Turns the speaker's output, one divisor per sub-tick, into 16-bit samples: a square wave of
 // kTimerClockHz / divisor as the PC timer makes it (high for the first half of each period,
 // rounded up). Positions are kept in timer clocks times the sample rate, whole numbers, so each
@@ -41,3 +43,5 @@ void synthesize(ToneSynth& s, std::span<std::int16_t> out, NextSubTick&& nextSub
         sample = nextSample(s);
     }
 }
+
+}  // namespace yagi

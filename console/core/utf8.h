@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace yagi {
+
 // Appends the UTF-8 bytes of a Unicode code point.
 inline void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -20,3 +22,5 @@ inline void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+}  // namespace yagi

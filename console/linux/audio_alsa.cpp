@@ -4,6 +4,8 @@
 
 #include "console/core/audio_output.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr unsigned kWantedRate = 48000;
@@ -100,3 +102,5 @@ std::unique_ptr<AudioOutput> openDefaultAudio() {
     if (snd_pcm_nonblock(out->pcm, 0) < 0 || !configure(*out)) return nullptr;
     return out;
 }
+
+}  // namespace yagi

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace yagi {
+
 namespace {
 
 bool largeEnough(TerminalSize size) {
@@ -61,3 +63,5 @@ bool TerminalDisplay::needsRepaint() {
 void TerminalDisplay::showStartFailure(const std::string& message) {
     if (session.write) session.write(startFailureText(message));
 }
+
+}  // namespace yagi

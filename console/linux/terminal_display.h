@@ -7,6 +7,8 @@
 #include "console/linux/terminal_session.h"
 #include "console/ports.h"
 
+namespace yagi {
+
 // The grid on a real terminal: each present writes the cells changed since the last one, in one
 // write; a terminal smaller than the grid shows a notice until it is large enough again.
 struct TerminalDisplay : Display {
@@ -24,3 +26,5 @@ struct TerminalDisplay : Display {
     bool noticeShown = false;  // the terminal shows the too-small notice instead of the grid
     TerminalState state{};
 };
+
+}  // namespace yagi

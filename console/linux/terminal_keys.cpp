@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace yagi {
+
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
         negotiation.answered = true;
@@ -132,3 +134,5 @@ void TerminalKeys::awaitAnswers(int maxMs) {
         if (!alive) return;
     }
 }
+
+}  // namespace yagi

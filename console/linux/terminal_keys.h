@@ -6,6 +6,8 @@
 #include "console/linux/terminal_session.h"
 #include "console/ports.h"
 
+namespace yagi {
+
 // What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
 // is spoken when its flags are reported before the device attributes.
 struct KittyNegotiation {
@@ -51,3 +53,5 @@ struct TerminalKeys : KeySource {
     // Takes the terminal's answers out of the decoded events and hands the rest to out.
     void deliver(std::vector<KeyEvent>* out);
 };
+
+}  // namespace yagi

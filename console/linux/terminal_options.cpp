@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace yagi {
+
 namespace {
 
 bool envIs(const char* name, std::string_view value) {
@@ -34,3 +36,5 @@ DisplayOptions displayOptionsFromEnvironment() {
     o.utf8 = localeIsUtf8();
     return o;
 }
+
+}  // namespace yagi

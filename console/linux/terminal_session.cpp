@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+namespace yagi {
+
 termios rawModeOf(const termios& original) {
     termios t = original;
     // Bytes as typed: no echo, no line editing, no translation of Enter, no flow control. BRKINT
@@ -96,3 +98,5 @@ void pushKittyFlagsIfReady(TerminalSession& session) {
     if (session.kittyPushed.exchange(true)) return;
     if (session.write) session.write(kKittyPush);
 }
+
+}  // namespace yagi

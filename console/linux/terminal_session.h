@@ -8,6 +8,8 @@
 
 #include "console/core/terminal_render.h"
 
+namespace yagi {
+
 struct TerminalSize {
     int rows = 0;  // 0: unknown
     int columns = 0;
@@ -69,3 +71,5 @@ long long monotonicMs();
 // Asks the terminal for kitty keyboard flags once it is known to support them and the grid's
 // screen is in use (the flags belong to the screen they are pushed on).
 void pushKittyFlagsIfReady(TerminalSession& session);
+
+}  // namespace yagi

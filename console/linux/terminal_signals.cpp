@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace yagi {
+
 namespace {
 
 TerminalSession* handled = nullptr;
@@ -141,3 +143,5 @@ void restoreTerminalSignals() {
     installed = false;
     for (std::size_t i = 0; i < kHandledCount; ++i) sigaction(kHandled[i], &found[i], nullptr);
 }
+
+}  // namespace yagi

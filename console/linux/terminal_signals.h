@@ -2,6 +2,8 @@
 
 #include "console/linux/terminal_session.h"
 
+namespace yagi {
+
 // What the program is told by the signals; each is called from a signal handler, so it must be
 // async-signal-safe (set a flag).
 struct SignalActions {
@@ -17,3 +19,5 @@ struct SignalActions {
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions);
 // Puts the handlers found back.
 void restoreTerminalSignals();
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 
 #include "console/core/tone_synth.h"
 
+namespace yagi {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -104,3 +106,5 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
     }
     sound(kSpeakerOff);
 }
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 #include "console/core/audio_output.h"
 #include "console/core/tone_queue.h"
 
+namespace yagi {
+
 // The clocks that drive the player. Each runs until the queue's stopRequested is set, sleeping
 // on the queue while the player is Idle.
 
@@ -19,3 +21,5 @@ bool runAudioPlayer(ToneQueue& q, AudioOutput& device, const std::function<bool(
 // The monotonic clock: one step per sub-tick, each output handed to speaker when it changes
 // (kSpeakerOff when the player falls idle).
 void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& speaker);
+
+}  // namespace yagi

@@ -9,6 +9,8 @@
 
 #include "console/linux/tone_output.h"
 
+namespace yagi {
+
 namespace {
 
 // On a Linux virtual console the PC speaker itself can be driven with the timer divisor.
@@ -59,3 +61,5 @@ void TonePlayerThread::stop(ToneQueue& q) {
     q.clocked = false;
     q.stopRequested = false;
 }
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 
 #include "console/ports.h"
 
+namespace yagi {
+
 // The tone output of the real program: a thread that drives the player with the PC speaker
 // where there is one (a Linux virtual console), else with the default sound device, else with
 // the monotonic clock and no sound.
@@ -14,3 +16,5 @@ struct TonePlayerThread : ToneOutput {
 
     std::thread thread;
 };
+
+}  // namespace yagi

@@ -14,6 +14,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 const std::string kEsc = "\x1b";
@@ -103,3 +105,5 @@ INSTANTIATE_TEST_SUITE_P(Colours, RoadBytes,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace yagi

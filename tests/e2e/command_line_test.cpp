@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace yagi {
+
 namespace {
 
 // What the program did when started with arguments on a pseudo-terminal.
@@ -145,3 +147,5 @@ TEST(CommandLineOnTerminal, HelpIntoAFullDeviceFails) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 constexpr int kAnswerColumn = 46;  // after the 34-character prompt at column 10 and "? "
@@ -143,3 +145,5 @@ TEST(EntryScreen, DecimalCommaIsTakenAsTheWholePart) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 const std::string kEscape = "\x1b";
@@ -140,3 +142,5 @@ TEST(Flow, OverflowingFrequencyReportsErrorSixAndExitsWithIt) {
 }
 
 }  // namespace
+
+}  // namespace yagi

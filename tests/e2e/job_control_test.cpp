@@ -15,6 +15,8 @@
 #include "console/linux/terminal_session.h"
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 using std::chrono::seconds;
@@ -207,3 +209,5 @@ TEST(TypedBeforeTheStop, KeysAreKeptThroughTheStop) {
 }
 
 }  // namespace
+
+}  // namespace yagi

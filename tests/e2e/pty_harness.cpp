@@ -20,6 +20,8 @@
 #include "console/core/cp437.h"
 #include "console/core/utf8.h"
 
+namespace yagi {
+
 namespace {
 
 long long nowMs() {
@@ -482,3 +484,5 @@ bool sameLineSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
+
+}  // namespace yagi

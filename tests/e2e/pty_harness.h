@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace yagi {
+
 // What a terminal cell shows, as read back through libvterm.
 struct ShownCell {
     int cp437 = -1;           // the code page 437 code of the glyph, -1 when it has none
@@ -123,3 +125,5 @@ PlainRun runWithoutTerminal(const std::string& binary);
 
 // Whether the settings show the terminal's ordinary line mode as it was before.
 bool sameLineSettings(const termios& a, const termios& b);
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include "console/core/cp437.h"
 #include "console/core/terminal_render.h"
 
+namespace yagi {
+
 namespace {
 
 struct Vt {
@@ -76,3 +78,5 @@ TEST(RenderThroughVterm, RandomChangesAlwaysShowTheGrid) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -6,6 +6,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 struct ScreenCase {
@@ -51,3 +53,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.fixture); });
 
 }  // namespace
+
+}  // namespace yagi

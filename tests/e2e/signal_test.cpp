@@ -11,6 +11,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 using std::chrono::seconds;
@@ -283,3 +285,5 @@ TEST(StopAndContinue, KeysAreAnsweredAfterTheReturn) {
 }
 
 }  // namespace
+
+}  // namespace yagi

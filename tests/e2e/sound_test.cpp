@@ -13,6 +13,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 struct Wav {
@@ -122,3 +124,5 @@ TEST(Sound, GreetingReachesTheAudioDeviceAsThreeRisingTones) {
 }
 
 }  // namespace
+
+}  // namespace yagi

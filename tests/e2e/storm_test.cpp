@@ -14,6 +14,8 @@
 #include "console/core/key_decoder.h"
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 // Pieces of input; a lone escape is followed by a pause so that it arrives as the Escape key.
@@ -285,3 +287,5 @@ TEST_P(WildStorm, EndsOnlyByItsOwnRules) {
 INSTANTIATE_TEST_SUITE_P(Seeds, WildStorm, testing::Values(11u, 12u, 13u, 14u));
 
 }  // namespace
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include "console/core/cp437.h"
 #include "tests/e2e/pty_harness.h"
 
+namespace yagi {
+
 namespace {
 
 PtyOptions driverOptions(std::map<std::string, std::optional<std::string>> env = {}) {
@@ -333,3 +335,5 @@ TEST(TerminalYagi, NoTerminalIsAStartFailure) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_NE(run.errText.find("terminal"), std::string::npos) << run.errText;
 }
+
+}  // namespace yagi

@@ -10,6 +10,8 @@
 
 #include "tests/e2e/yagi_session.h"
 
+namespace yagi {
+
 namespace {
 
 // A shell script that starts the program only once the file "<script>.go" exists, so that the
@@ -58,3 +60,5 @@ TEST(TypedAhead, ALineFeedTypedWhileRunningIsNoEnter) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+namespace yagi {
+
 namespace {
 
 constexpr std::uint8_t kPalette[16][3] = {
@@ -160,3 +162,5 @@ void pumpFor(PtySession& t, int ms) {
         t.pump(static_cast<int>(left.count()) + 1);
     }
 }
+
+}  // namespace yagi

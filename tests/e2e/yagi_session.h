@@ -6,6 +6,8 @@
 
 #include "tests/e2e/pty_harness.h"
 
+namespace yagi {
+
 // The real program in an 80x25 pseudo-terminal with 24-bit colour.
 PtyOptions yagiOptions();
 
@@ -48,3 +50,5 @@ void pumpFor(PtySession& t, int ms);
 // As compareWithFixture, for the glyphs alone (the first 25 lines of the picture): for a screen
 // whose colours are left as the user's edits made them.
 std::string compareGlyphsWithFixture(const PtySession& t, const std::string& name);
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 
 #include "console/core/key_decoder.h"
 
+namespace yagi {
+
 namespace {
 
 void require(bool condition) {
@@ -14,6 +16,10 @@ void require(bool condition) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Each read is one control byte (length and pause) followed by up to 15 bytes.

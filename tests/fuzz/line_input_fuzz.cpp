@@ -14,6 +14,8 @@
 #include "console/ports.h"
 #include "console/screen.h"
 
+namespace yagi {
+
 namespace {
 
 void require(bool condition) {
@@ -46,6 +48,10 @@ struct FuzzKeys : KeySource {
 struct ProgramEnded {};
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;

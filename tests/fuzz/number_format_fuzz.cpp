@@ -8,6 +8,8 @@
 
 #include "console/core/number_format.h"
 
+namespace yagi {
+
 namespace {
 
 void require(bool condition) {
@@ -37,6 +39,10 @@ long double valueFrom(const std::uint8_t* data, std::size_t size, int kind) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

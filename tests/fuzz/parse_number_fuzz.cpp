@@ -7,6 +7,8 @@
 
 #include "console/core/parse_number.h"
 
+namespace yagi {
+
 namespace {
 
 void require(bool condition) {
@@ -14,6 +16,10 @@ void require(bool condition) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Text text(reinterpret_cast<const char*>(data), size);

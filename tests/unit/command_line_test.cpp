@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace yagi {
+
 namespace {
 
 struct Line {
@@ -109,3 +111,5 @@ TEST(CommandLine, RunPrintsNothing) {
 }
 
 }  // namespace
+
+}  // namespace yagi

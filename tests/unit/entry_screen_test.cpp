@@ -11,6 +11,8 @@
 #include "designer/locations.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 const std::string kFrequencyPrompt = " BETRIEBSFREQUENZ IN MHZ          ";
@@ -225,3 +227,5 @@ INSTANTIATE_TEST_SUITE_P(
                         "ElementCount", {"145", "1E39"}, Location::EntryStoreElements, 8}));
 
 }  // namespace
+
+}  // namespace yagi

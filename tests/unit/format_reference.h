@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace yagi {
+
 // One MPFR number with the precision of the extended format, which holds every long double.
 struct ReferenceNumber {
     mpfr_t x;
@@ -59,3 +61,5 @@ inline std::string referenceFreeForm(ReferenceNumber& r, long double v) {
     }
     return (v < 0 ? "-" : " ") + body + " ";
 }
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace yagi {
+
 namespace {
 
 // Events as text: "character/keyCode" for a key, "Break", "Kitty(flags)", "DA".
@@ -294,3 +296,5 @@ TEST(KeyDecoderTest, AnyByteStreamKeepsPendingSmall) {
 }
 
 }  // namespace
+
+}  // namespace yagi

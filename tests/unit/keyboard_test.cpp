@@ -8,6 +8,8 @@
 #include "console/core/text_compare.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 struct KeyboardTest : testing::Test, ConsoleFixture {};
@@ -199,3 +201,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 -1}));
 
 }  // namespace
+
+}  // namespace yagi

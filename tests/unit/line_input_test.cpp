@@ -7,6 +7,8 @@
 
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 using Keys = std::vector<PcKey>;
@@ -302,3 +304,5 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"LaterQuoteIsOrdinary", "a\"b,c\"", "a\"b"}));
 
 }  // namespace
+
+}  // namespace yagi

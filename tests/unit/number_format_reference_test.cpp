@@ -13,6 +13,8 @@
 #include "console/numbers.h"
 #include "tests/unit/format_reference.h"
 
+namespace yagi {
+
 namespace {
 
 // Checks every value; reports the first few that differ and how many did.
@@ -94,3 +96,5 @@ TEST(NumberFormatReference, RandomExtendedValues) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include "console/numbers.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 // Texts are written with '~' for each blank, so that a missing or extra blank shows.
@@ -213,3 +215,5 @@ TEST_F(NumberFailure, NonFiniteValueIsErrorSix) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -8,6 +8,8 @@
 #include "console/arithmetic.h"
 #include "console/console.h"
 
+namespace yagi {
+
 namespace {
 
 struct NumberCase {
@@ -102,3 +104,5 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"EighteenWithFraction", "145.000000000000000", 145}));
 
 }  // namespace
+
+}  // namespace yagi

@@ -7,6 +7,8 @@
 #include "designer/result_screen.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 std::vector<std::uint16_t> queuedDivisors() {
@@ -33,3 +35,5 @@ TEST(ResultScreenTones, EveryEntryQueuesTheRisingChirpAgain) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -12,6 +12,8 @@
 #include "designer/screen_flow.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 // The grid as the fixtures hold a screen: the 25 rows of glyphs in UTF-8, then 25 rows of
@@ -97,3 +99,5 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScreenFixtures,
                          [](const auto& p) { return std::string(p.param.fixture); });
 
 }  // namespace
+
+}  // namespace yagi

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace yagi {
+
 namespace {
 
 // Screens that record their visits and answer from a script of next states.
@@ -88,3 +90,5 @@ TEST(ScreenFlow, ResultAndGammaGetTheKeptValuesAndANewEntryReplacesThem) {
 }
 
 }  // namespace
+
+}  // namespace yagi

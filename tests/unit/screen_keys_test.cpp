@@ -9,6 +9,8 @@
 #include "designer/result_screen.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 enum class Screen { Result, Gamma, GainChart };
@@ -97,3 +99,5 @@ TEST(ScreenKeysUnchanged, DroppedKeysLeaveTheResultScreenAsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -9,6 +9,8 @@
 #include "console/core/terminal_render.h"
 #include "console/linux/terminal_keys.h"
 
+namespace yagi {
+
 namespace {
 
 const DisplayOptions kTrue{true, true, false};
@@ -397,3 +399,5 @@ TEST(KittyNegotiation, FlagsBeforeAttributesMeanSupport) {
 }
 
 }  // namespace
+
+}  // namespace yagi

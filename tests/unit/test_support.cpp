@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/program.h"
 
+namespace yagi {
+
 ConsoleFixture::ConsoleFixture() {
     resetConsole();
     startConsole([this] {
@@ -37,3 +39,5 @@ std::string rowText(const TextScreen& screen, int row, int firstColumn, int last
     }
     return s;
 }
+
+}  // namespace yagi

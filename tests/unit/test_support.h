@@ -11,6 +11,8 @@
 #include "console/ports.h"
 #include "console/screen.h"
 
+namespace yagi {
+
 // Thrown where the program would end, so that a test can see how it ended.
 struct ProgramExit {
     int status;
@@ -71,3 +73,5 @@ std::string rowText(const TextScreen& screen, int row, int firstColumn = 1,
 inline std::string rowText(int row, int firstColumn = 1, int lastColumn = kScreenColumns) {
     return rowText(textScreen(), row, firstColumn, lastColumn);
 }
+
+}  // namespace yagi

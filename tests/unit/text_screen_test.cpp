@@ -8,6 +8,8 @@
 #include "console/screen.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 struct ScreenTest : testing::Test, ConsoleFixture {
@@ -317,3 +319,5 @@ TEST_F(ScreenTest, RestoreWithoutSwitchKeepsTheContent) {
 }
 
 }  // namespace
+
+}  // namespace yagi

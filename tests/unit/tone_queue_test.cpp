@@ -15,6 +15,8 @@
 #include "console/tones.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 using Runs = std::vector<std::pair<SpeakerDivisor, int>>;  // (speaker output, sub-ticks)
@@ -356,3 +358,5 @@ TEST_F(ToneTest, TerminationEndsTheWaitOfAFullQueue) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -14,6 +14,8 @@
 #include "console/tones.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 struct Sound {
@@ -189,3 +191,5 @@ TEST_F(AudioPlayerTest, GreetingThroughTheDeviceThenRest) {
 }
 
 }  // namespace
+
+}  // namespace yagi

@@ -10,6 +10,8 @@
 #include "designer/locations.h"
 #include "tests/unit/test_support.h"
 
+namespace yagi {
+
 namespace {
 
 // Each figure as its screen shows it: lengths and spacings with the pattern of their field.
@@ -213,3 +215,5 @@ TEST_F(DesignFailure, SmallestFrequencyThatStillFits) {
 }
 
 }  // namespace
+
+}  // namespace yagi

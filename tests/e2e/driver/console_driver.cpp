@@ -9,6 +9,8 @@
 #include "console/program.h"
 #include "console/screen.h"
 
+namespace yagi {
+
 namespace {
 
 void drawPattern() {
@@ -46,6 +48,10 @@ void showKey(const Text& key, int count) {
 }
 
 }  // namespace
+
+}  // namespace yagi
+
+using namespace yagi;
 
 int main() {
     startLinuxConsole();
