@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "console/core/ports.h"
 #include "console/core/terminal_render.h"
 #include "console/core/text_screen.h"
 #include "console/linux/terminal_session.h"
-#include "console/ports.h"
 
 namespace yagi {
 

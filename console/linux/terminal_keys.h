@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/core/key_decoder.h"
+#include "console/core/ports.h"
 #include "console/linux/terminal_session.h"
-#include "console/ports.h"
 
 namespace yagi {
 

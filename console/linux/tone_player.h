@@ -3,7 +3,7 @@
 #include <functional>
 #include <thread>
 
-#include "console/ports.h"
+#include "console/core/ports.h"
 
 namespace yagi {
 
