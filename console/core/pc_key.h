@@ -49,6 +49,7 @@ inline constexpr PcKey kF1{0, 59};
 inline constexpr PcKey kF10{0, 68};
 inline constexpr PcKey kF12{0, 134};
 inline constexpr PcKey kAltA{0, 30};
+inline constexpr PcKey kAltN{0, 49};
 // Alt with Backspace, Tab and Enter: keys without a character.
 inline constexpr PcKey kAltBackspace{0, 14};
 inline constexpr PcKey kAltTab{0, 165};

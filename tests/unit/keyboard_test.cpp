@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyStrings,
 
 TEST_F(KeyboardTest, KeysComeBackInTypingOrder) {
     keys.type("ga");
-    keys.script.push_back(PcKey{0, 59});
+    keys.script.push_back(pc::kF1);
     keys.type("N");
     const std::vector<std::string> expected{"g", "a", std::string{'\0', 59}, "N", ""};
     for (const std::string& e : expected) EXPECT_EQ(pollKey(), e);
@@ -100,7 +100,7 @@ TEST_F(KeyboardTest, WriteRawAndNewLineLookNotAtTheBreak) {
 }
 
 TEST_F(KeyboardTest, CtrlCIsNoBreak) {
-    keys.script.push_back(PcKey{3, 46});
+    keys.script.push_back(pc::kCtrlC);
     putText("x");
     EXPECT_EQ(pollKey(), "\x03");
     EXPECT_FALSE(breakRequested());

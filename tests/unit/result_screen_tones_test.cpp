@@ -26,7 +26,7 @@ std::vector<std::uint16_t> queuedDivisors() {
 TEST(ResultScreenTones, EveryEntryQueuesTheRisingChirpAgain) {
     ConsoleFixture fixture;
     setTextMode();
-    fixture.keys.script = {PcKey{27, 1}};
+    fixture.keys.script = {pc::kEscape};
     ResultScreen::show(145, 3);
     EXPECT_EQ(queuedDivisors(), (std::vector<std::uint16_t>{1704, 1491, 1325}));
     fixture.keys.script = {PcKey{'a', 30}};

@@ -30,10 +30,6 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 constexpr PcKey ch(char c) {
     return PcKey{static_cast<std::uint8_t>(c), 0};
 }
-constexpr PcKey kEscape{27, 1};
-constexpr PcKey kF1{0, 59};
-constexpr PcKey kLeft{0, 75};
-constexpr PcKey kAltN{0, 49};
 
 FlowState showScreen(Screen s) {
     switch (s) {
@@ -66,22 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ResultUpperA", Screen::Result, {ch('A')}, F::Gamma, 0},
                     KeyCase{"ResultLowerG", Screen::Result, {ch('g')}, F::GainChart, 0},
                     KeyCase{"ResultUpperG", Screen::Result, {ch('G')}, F::GainChart, 0},
-                    KeyCase{"ResultEscape", Screen::Result, {kEscape}, F::End, 0},
-                    KeyCase{
-                        "ResultDropsOthers",
-                        Screen::Result,
-                        {ch('x'), ch('5'), ch(' '), kF1, kLeft, kAltN, ch('\r'), ch('a'), ch('n')},
-                        F::Gamma,
-                        1},
+                    KeyCase{"ResultEscape", Screen::Result, {pc::kEscape}, F::End, 0},
+                    KeyCase{"ResultDropsOthers",
+                            Screen::Result,
+                            {ch('x'), ch('5'), ch(' '), pc::kF1, pc::kLeft, pc::kAltN, ch('\r'),
+                             ch('a'), ch('n')},
+                            F::Gamma,
+                            1},
                     KeyCase{"GammaOnlyEscape",
                             Screen::Gamma,
-                            {ch('a'), ch('n'), ch('G'), kF1, kEscape, ch('x')},
+                            {ch('a'), ch('n'), ch('G'), pc::kF1, pc::kEscape, ch('x')},
                             F::Result,
                             1},
-                    KeyCase{"ChartEscapeBack", Screen::GainChart, {kEscape, ch('x')}, F::Result, 1},
+                    KeyCase{
+                        "ChartEscapeBack", Screen::GainChart, {pc::kEscape, ch('x')}, F::Result, 1},
                     KeyCase{"ChartLetterEnds", Screen::GainChart, {ch('n')}, F::End, 0},
-                    KeyCase{"ChartFunctionKeyEnds", Screen::GainChart, {kF1}, F::End, 0},
-                    KeyCase{"ChartArrowEnds", Screen::GainChart, {kLeft}, F::End, 0}),
+                    KeyCase{"ChartFunctionKeyEnds", Screen::GainChart, {pc::kF1}, F::End, 0},
+                    KeyCase{"ChartArrowEnds", Screen::GainChart, {pc::kLeft}, F::End, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ScreenKeysUnchanged, DroppedKeysLeaveTheResultScreenAsDrawn) {
