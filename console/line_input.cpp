@@ -1,69 +1,14 @@
 #include "console/line_input.h"
 
-#include <cstdint>
-
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/tones.h"
 
 namespace yagi {
 
-namespace {
-
-// Cursor left, blank, cursor left: blanks the cell before the cursor and stands on it.
-const Text kErase{'\x1d', ' ', '\x1d'};
-
-bool isBlank(int code) {
-    return code == 32 || code == 9 || code == 10;
-}
-
-void eraseLast(Text& line) {
-    line.pop_back();
-    writeRaw(kErase);
-}
-
-}  // namespace
-
 Text readLine(const Text& prompt, bool showQuestionMark, bool endLineAfterEnter) {
-    writeRaw(prompt);
-    if (showQuestionMark) writeRaw("? ");
-    const bool wasHidden = !textScreen().cursorShown;
-    if (wasHidden) setCursorShown(true);
-
-    Text line;
-    for (;;) {
-        const PcKey key = nextKey();
-        const std::uint8_t c = key.character;
-        if (c >= 32 && c <= 254) {
-            if (line.size() >= kMaxLineLength) continue;
-            const Text typed(1, static_cast<char>(c));
-            line += typed;
-            writeRaw(typed);
-        } else if (c == kBackspaceCode || key == pc::kLeft) {
-            if (!line.empty()) eraseLast(line);
-        } else if (c == kEscapeCode) {
-            while (!line.empty()) eraseLast(line);
-        } else if (c == kEnterCode) {
-            break;
-        }
-        // Every other key is dropped without a trace.
-    }
-
-    if (wasHidden) setCursorShown(false);
-    if (endLineAfterEnter) newLine();
-    return firstField(line);
-}
-
-Text firstField(const Text& line) {
-    std::size_t start = 0;
-    while (start < line.size() && isBlank(codeAt(line, start))) ++start;
-    if (start == line.size()) return "";
-    if (line[start] == '"') {
-        const std::size_t open = start + 1;
-        const std::size_t close = line.find('"', open);
-        return line.substr(open, close == Text::npos ? Text::npos : close - open);
-    }
-    const std::size_t comma = line.find(',', start);
-    return line.substr(start, comma == Text::npos ? Text::npos : comma - start);
+    return editLine(textScreen(), prompt, showQuestionMark, endLineAfterEnter, nextKey,
+                    [] { queueBeep(); });
 }
 
 }  // namespace yagi

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <cstddef>
-
+#include "console/core/line_edit.h"
 #include "console/core/text.h"
 
 namespace yagi {
 
-// The longest input line; further characters are dropped.
-inline constexpr std::size_t kMaxLineLength = 255;
-
 // Writes the prompt (and "? " when showQuestionMark is set) at the cursor, lets the user edit a
-// line until Enter and returns its first field. Backspace and the left arrow erase the last
-// character, Escape the whole line; keys that do not edit the line are dropped. The cursor mark
-// is shown while the user types. With endLineAfterEnter the cursor goes to the next row.
+// line until Enter and returns its first field (see editLine). The keys come from the keyboard,
+// a break request acted on while waiting.
 Text readLine(const Text& prompt, bool showQuestionMark, bool endLineAfterEnter);
-
-// The first field of an input line: after leading blanks, either the text between a double
-// quote and the next one (or the end), or everything up to the first comma.
-Text firstField(const Text& line);
 
 }  // namespace yagi
