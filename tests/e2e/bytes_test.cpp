@@ -80,6 +80,10 @@ struct BytesCase {
     bool trueColour;
 };
 
+void PrintTo(const BytesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RoadBytes : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(RoadBytes, EqualTheRecordedBytes) {
