@@ -1,5 +1,6 @@
 // The exact bytes the program writes to the terminal for one whole road through its screens,
-// in 24-bit colour and in the 16 indexed colours, against the bytes recorded in the fixtures.
+// against the bytes recorded in the fixtures: in 24-bit colour, in the 16 indexed colours, with
+// ASCII stand-ins for the glyphs, and on the Linux console.
 // Each key is typed only once the program has shown what the previous one did, so the stream
 // does not depend on timing; the terminal's answers to the start-up queries come from libvterm
 // as soon as it reads the queries and change nothing that is written.
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,7 +80,8 @@ std::string firstDifference(const std::string& want, const std::string& got) {
 
 struct BytesCase {
     const char* name;
-    bool trueColour;
+    // The environment beyond the defaults (24-bit colour, a UTF-8 locale, an xterm).
+    std::map<std::string, std::optional<std::string>> environment;
 };
 
 void PrintTo(const BytesCase& c, std::ostream* os) {
@@ -88,7 +92,7 @@ class RoadBytes : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(RoadBytes, EqualTheRecordedBytes) {
     PtyOptions options = yagiOptions();
-    if (!GetParam().trueColour) options.environment["COLORTERM"] = std::nullopt;
+    for (const auto& [name, value] : GetParam().environment) options.environment[name] = value;
     const std::string got = bytesOfRoad(options);
     const std::string path = fixturePath(std::string("road_") + GetParam().name);
     const char* update = std::getenv("YAGI_UPDATE_FIXTURES");
@@ -103,10 +107,17 @@ TEST_P(RoadBytes, EqualTheRecordedBytes) {
     EXPECT_EQ(firstDifference(want.str(), got), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, RoadBytes,
-                         testing::Values(BytesCase{"truecolor", true},
-                                         BytesCase{"16_colours", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Colours, RoadBytes,
+    testing::Values(BytesCase{"truecolor", {}},
+                    BytesCase{"16_colours", {{"COLORTERM", std::nullopt}}},
+                    // Plain ASCII stand-ins for the glyphs.
+                    BytesCase{"ascii",
+                              {{"COLORTERM", std::nullopt}, {"LANG", "C"}, {"LC_ALL", "C"}}},
+                    // No alternate screen, bright colours as bold, no
+                    // queries.
+                    BytesCase{"linux_console", {{"COLORTERM", std::nullopt}, {"TERM", "linux"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 
