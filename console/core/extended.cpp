@@ -311,48 +311,57 @@ SoftExtended::SoftExtended(double value) {
     *this = fromDouble(value, ignored);
 }
 
-#ifdef YAGI_X87_LONG_DOUBLE
+#if defined(YAGI_X87_LONG_DOUBLE)
 SoftExtended::SoftExtended(long double value) : SoftExtended(fromParts(partsOf(value))) {}
 
 SoftExtended::operator long double() const {
     return longDoubleFromParts(parts());
 }
-#else
+#elif defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 113
 SoftExtended::SoftExtended(long double value) {
-    if (std::isnan(value)) {
-        *this = fromParts({std::signbit(value), kSpecialExponent, kIntegerBit | kQuietBit});
-        return;
-    }
-    if (std::isinf(value)) {
-        *this = fromParts(infinity(std::signbit(value)));
-        return;
-    }
-    if (value == 0) {
-        *this = fromParts(zero(std::signbit(value)));
-        return;
-    }
-    // The first 128 bits of the significand, in two steps of 64, and whether more follow.
-    int exponent;
-    const long double fraction = std::frexp(std::fabs(value), &exponent);
-    const long double scaled = std::ldexp(fraction, 64);
-    const auto high = static_cast<u64>(scaled);
-    const long double rest = std::ldexp(scaled - static_cast<long double>(high), 64);
-    const auto low = static_cast<u64>(rest);
-    const bool sticky = rest != static_cast<long double>(low);
+    const auto bits = std::bit_cast<u128>(value);
     ExtendedFlags ignored;
-    *this = fromParts(rounded(std::signbit(value), (static_cast<u128>(high) << 64) | low,
-                              exponent - 128, sticky, ignored));
+    *this = fromBinary128({static_cast<u64>(bits >> 64), static_cast<u64>(bits)}, ignored);
 }
 
 SoftExtended::operator long double() const {
-    const ExtendedParts p = parts();
-    const long double sign = p.negative ? -1.0L : 1.0L;
-    if (isNanParts(p)) return sign * __builtin_nanl("");
-    if (isInfParts(p)) return sign * __builtin_infl();
-    const Unpacked u = unpack(p);
-    return sign * std::ldexp(static_cast<long double>(u.significand), u.exponent);
+    const Binary128Bits bits = toBinary128(*this);
+    return std::bit_cast<long double>((static_cast<u128>(bits.high) << 64) | bits.low);
+}
+#else
+// long double is the double format.
+SoftExtended::SoftExtended(long double value) : SoftExtended(static_cast<double>(value)) {}
+
+SoftExtended::operator long double() const {
+    return static_cast<double>(*this);
 }
 #endif
+
+SoftExtended SoftExtended::fromBinary128(Binary128Bits bits, ExtendedFlags& flags) {
+    const bool negative = (bits.high >> 63) != 0;
+    const int field = static_cast<int>((bits.high >> 48) & 0x7fff);
+    const u128 fraction = (static_cast<u128>(bits.high & ((u64{1} << 48) - 1)) << 64) | bits.low;
+    if (field == 0x7fff) {
+        if (fraction == 0) return fromParts(infinity(negative));
+        if ((fraction >> 111) == 0) flags.invalid = true;
+        return fromParts({negative, kSpecialExponent,
+                          kIntegerBit | kQuietBit | static_cast<u64>(fraction >> 49)});
+    }
+    if (field == 0 && fraction == 0) return fromParts(zero(negative));
+    const u128 significand = field == 0 ? fraction : fraction | (u128{1} << 112);
+    const int exponent = std::max(field, 1) - kBias - 112;
+    return fromParts(rounded(negative, significand, exponent, false, flags));
+}
+
+SoftExtended::Binary128Bits SoftExtended::toBinary128(SoftExtended value) {
+    // The same bias and the same fraction bits, 49 more of them; the integer bit is implicit,
+    // and an 80-bit subnormal is a binary128 one. A signaling NaN is made quiet.
+    ExtendedParts p = value.parts();
+    if (isNanParts(p)) p.significand |= kQuietBit;
+    const u64 sign = p.negative ? kIntegerBit : 0;
+    return {sign | (u64{p.exponent} << 48) | ((p.significand & ~kIntegerBit) >> 15),
+            p.significand << 49};
+}
 
 SoftExtended SoftExtended::fromParts(const ExtendedParts& parts) {
     SoftExtended v;

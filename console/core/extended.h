@@ -38,7 +38,8 @@ class SoftExtended {
     SoftExtended(int value);
     SoftExtended(float value);
     SoftExtended(double value);
-    // Exact where long double holds every 80-bit value (x87, binary128); rounded otherwise.
+    // Long double in the x87 format or in binary128, rounded to the nearest in both
+    // directions (so exact to it and back); where long double is the double format, as double.
     SoftExtended(long double value);
 
     static SoftExtended fromParts(const ExtendedParts& parts);
@@ -58,6 +59,12 @@ class SoftExtended {
     static SoftExtended fromDouble(double value, ExtendedFlags& flags);
     static float toFloat(SoftExtended value, ExtendedFlags& flags);
     static double toDouble(SoftExtended value, ExtendedFlags& flags);
+    // IEEE binary128 (long double on some platforms) by its high and low 64 bits; to it exact.
+    struct Binary128Bits {
+        std::uint64_t high, low;
+    };
+    static SoftExtended fromBinary128(Binary128Bits bits, ExtendedFlags& flags);
+    static Binary128Bits toBinary128(SoftExtended value);
 
     friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
         ExtendedFlags ignored;

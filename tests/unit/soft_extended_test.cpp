@@ -359,6 +359,53 @@ TEST(SoftExtended, ConversionsMatchTheX87Unit) {
     EXPECT_EQ(c.differing, 0) << "of " << c.compared;
 }
 
+#ifdef __SIZEOF_FLOAT128__
+__extension__ typedef __float128 Quad;
+__extension__ typedef unsigned __int128 QuadBits;
+
+// Binary128, the long double of other platforms, against the compiler's own conversions.
+TEST(SoftExtended, Binary128ConversionsMatchTheCompilers) {
+    Comparison c;
+    Operands random(128);
+    for (int i = 0; i < 40000; ++i) {
+        u64 high = random.bits();
+        const u64 low =
+            i % 4 == 0 ? random.bits() & ~((u64{1} << (random.bits() % 64)) - 1) : random.bits();
+        // Exponents where the 80-bit format overflows, rounds into subnormals or to zero.
+        const int regions[] = {0x7ffe, 0x7fff, 1, 0, 0x3fff};
+        if (i % 2 == 0) {
+            const int field = regions[static_cast<std::size_t>(i / 2) % std::size(regions)];
+            const int exponent =
+                std::clamp(field + static_cast<int>(random.bits() % 9) - 4, 0, 0x7fff);
+            high = (high & ~(u64{0x7fff} << 48)) | (static_cast<u64>(exponent) << 48);
+        }
+        const Quad q = std::bit_cast<Quad>((static_cast<QuadBits>(high) << 64) | low);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile long double native = static_cast<long double>(q);
+        const ExtendedFlags expectedFlags = nativeFlags();
+        ExtendedFlags flags;
+        const SoftExtended soft = SoftExtended::fromBinary128({high, low}, flags);
+        std::ostringstream what;
+        what << "binary128 " << std::hex << high << ':' << low;
+        c.check(what.str(), partsOf(native), soft.parts(), expectedFlags, flags);
+    }
+    std::vector<ExtendedParts> values = edgeOperands();
+    for (int i = 0; i < 20000; ++i) values.push_back(random.any());
+    for (const ExtendedParts& v : values) {
+        volatile long double x = longDoubleFromParts(v);
+        const auto expected = std::bit_cast<QuadBits>(static_cast<Quad>(x));
+        const SoftExtended::Binary128Bits got =
+            SoftExtended::toBinary128(SoftExtended::fromParts(v));
+        c.check(show(v) + " to binary128",
+                {false, static_cast<std::uint16_t>(expected >> 112), static_cast<u64>(expected)},
+                {false, static_cast<std::uint16_t>(got.high >> 48), got.low}, {}, {});
+        c.check(show(v) + " to binary128, high bits", {false, 0, static_cast<u64>(expected >> 64)},
+                {false, 0, got.high}, {}, {});
+    }
+    EXPECT_EQ(c.differing, 0) << "of " << c.compared;
+}
+#endif
+
 // The designer's fault tests give the same faults and results on both.
 TEST(SoftExtended, StoreAndDivisionFaultAlike) {
     Operands random(99);
