@@ -18,6 +18,7 @@
 #include "console/core/parse_number.h"
 #include "console/failure.h"
 #include "designer/yagi_design.h"
+#include "tests/unit/sanitized_build.h"
 #include "tests/unit/test_support.h"
 
 #ifdef YAGI_X87_LONG_DOUBLE
@@ -155,10 +156,11 @@ TEST_F(DesignArithmetic, RandomDesignsAreTheSameInBothFormats) {
     std::mt19937_64 rng(145);
     std::uniform_real_distribution<double> decade(-3, 6);
     std::uniform_real_distribution<float> count(2, 11);
-    constexpr int kDesigns = 100000;
+    constexpr int kDesigns = 100000 / kSampleDivisor;
+    constexpr int kAnyValueEvery = 400 / kSampleDivisor;
     for (int i = 0; i < kDesigns; ++i) {
         float frequencyMhz;
-        if (i % 400 == 0) {
+        if (i % kAnyValueEvery == 0) {
             do {
                 frequencyMhz = std::bit_cast<float>(static_cast<std::uint32_t>(rng() >> 33));
             } while (!(frequencyMhz > 0) || std::isinf(frequencyMhz));

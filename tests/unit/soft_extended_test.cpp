@@ -16,6 +16,7 @@
 
 #include "console/core/arithmetic_faults.h"
 #include "console/core/extended.h"
+#include "tests/unit/sanitized_build.h"
 
 #ifdef YAGI_X87_LONG_DOUBLE
 
@@ -250,7 +251,7 @@ TEST(SoftExtended, ArithmeticMatchesTheX87UnitOnRandomOperands) {
     Comparison c;
     Operands random(20261223);
     const std::vector<ExtendedParts> edges = edgeOperands();
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 60000 / kSampleDivisor; ++i) {
         const ExtendedParts a = random.interesting();
         const ExtendedParts b = i % 3 == 0   ? random.any()
                                 : i % 3 == 1 ? random.near(a)
@@ -272,7 +273,7 @@ TEST(SoftExtended, ArithmeticMatchesTheX87UnitOnRandomOperands) {
 TEST(SoftExtended, ArithmeticMatchesTheX87UnitOnHalfwayCases) {
     Comparison c;
     Operands random(77);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000 / kSampleDivisor; ++i) {
         const u64 x = random.bits() | kTop, y = random.bits() | kTop;
         const int shift = static_cast<int>(random.bits() % 64);
         const ExtendedParts a{false, 0x3fff, x};
@@ -299,12 +300,12 @@ TEST(SoftExtended, ConversionsMatchTheX87Unit) {
     Operands random(4242);
     const std::vector<ExtendedParts> edges = edgeOperands();
     std::vector<ExtendedParts> values = edges;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 40000 / kSampleDivisor; ++i)
         values.push_back(i % 2 == 0 ? random.interesting() : random.any());
     // Around the ends of the single and double ranges, subnormal ones included.
     const int regions[] = {0x3fff + 127,  0x3fff - 126,  0x3fff - 149,
                            0x3fff + 1023, 0x3fff - 1022, 0x3fff - 1074};
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 40000 / kSampleDivisor; ++i) {
         const int region = regions[static_cast<std::size_t>(i) % std::size(regions)];
         const int exponent = region + static_cast<int>(random.bits() % 7) - 3;
         u64 significand = random.bits() | kTop;
@@ -330,7 +331,7 @@ TEST(SoftExtended, ConversionsMatchTheX87Unit) {
                 {false, 0, std::bit_cast<u64>(static_cast<double>(nativeDouble))},
                 {false, 0, std::bit_cast<u64>(softDouble)}, doubleFlags, toDoubleFlags);
     }
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 40000 / kSampleDivisor; ++i) {
         const u64 bits = random.bits();
         const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
         const auto d = std::bit_cast<double>(bits);
@@ -367,7 +368,7 @@ __extension__ typedef unsigned __int128 QuadBits;
 TEST(SoftExtended, Binary128ConversionsMatchTheCompilers) {
     Comparison c;
     Operands random(128);
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 40000 / kSampleDivisor; ++i) {
         u64 high = random.bits();
         const u64 low =
             i % 4 == 0 ? random.bits() & ~((u64{1} << (random.bits() % 64)) - 1) : random.bits();
@@ -390,7 +391,7 @@ TEST(SoftExtended, Binary128ConversionsMatchTheCompilers) {
         c.check(what.str(), partsOf(native), soft.parts(), expectedFlags, flags);
     }
     std::vector<ExtendedParts> values = edgeOperands();
-    for (int i = 0; i < 20000; ++i) values.push_back(random.any());
+    for (int i = 0; i < 20000 / kSampleDivisor; ++i) values.push_back(random.any());
     for (const ExtendedParts& v : values) {
         volatile long double x = longDoubleFromParts(v);
         const auto expected = std::bit_cast<QuadBits>(static_cast<Quad>(x));
