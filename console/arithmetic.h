@@ -1,6 +1,9 @@
 #pragma once
 
-// The arithmetic mode of the designer: expressions in extended precision (long double), every
+#include "console/core/arithmetic_faults.h"
+#include "console/core/extended.h"
+
+// The arithmetic mode of the designer: expressions in extended precision (Extended), every
 // stored value rounded to single precision. Faults are not trapped by the hardware; each helper
 // here tests its result and records the first fault as pending, which checkArithmetic reports at
 // the end of the step that caused it.
@@ -11,6 +14,8 @@ inline constexpr int kErrorDivisionByZero = 11;
 
 // Records a fault unless one is pending already (later faults before the next check are dropped).
 void noteArithmeticFault(int errorNumber);
+// The same with the error number of a fault (none: nothing).
+void noteArithmeticFault(ArithmeticFault fault);
 // The pending fault's error number, or 0; clears it.
 int takeArithmeticFault();
 // No fault pending (start of a run, tests).
@@ -18,9 +23,9 @@ void resetArithmetic();
 
 // Stores an extended-precision value into a single-precision variable: rounds to the nearest
 // (ties to even); a value beyond the single-precision range is an overflow, a NaN invalid.
-float storeSingle(long double value);
+float storeSingle(Extended value);
 // a / b with the faults of a division: x/0 and 0/0 are error 11.
-long double divide(long double a, long double b);
+Extended divide(Extended a, Extended b);
 
 // Reports a pending fault (does not return then), with the location of the step just ended.
 void checkArithmetic();

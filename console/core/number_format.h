@@ -1,11 +1,12 @@
 #pragma once
 
+#include "console/core/extended.h"
 #include "console/core/text.h"
 
 // The free-form text of a value: sign position, up to 16 significant digits in plain or
 // exponent notation, one blank behind. A value that is not finite is error 6.
-Text formatNumber(long double value);
+Text formatNumber(Extended value);
 
 // The value right-aligned in a field described by a digit pattern such as "####.###", or
 // "%" and the free-form text when it does not fit.
-Text formatWithPattern(const Text& pattern, long double value);
+Text formatWithPattern(const Text& pattern, Extended value);
