@@ -1,32 +1,33 @@
 #include "console/arithmetic.h"
 
-#include <cmath>
-#include <limits>
-
 #include "console/failure.h"
 
 namespace yagi {
 
-float storeSingle(long double value) {
-    if (std::isnan(value)) {
-        noteArithmeticFault(kErrorInvalid);
-        return std::numeric_limits<float>::quiet_NaN();
+void noteArithmeticFault(ArithmeticFault fault) {
+    switch (fault) {
+        case ArithmeticFault::None:
+            return;
+        case ArithmeticFault::Invalid:
+            return noteArithmeticFault(kErrorInvalid);
+        case ArithmeticFault::Overflow:
+            return noteArithmeticFault(kErrorOverflow);
+        case ArithmeticFault::DivisionByZero:
+            return noteArithmeticFault(kErrorDivisionByZero);
     }
-    // volatile keeps the rounding to single precision where it is written.
-    volatile float stored = static_cast<float>(value);
-    if (std::isinf(stored)) noteArithmeticFault(kErrorOverflow);
+}
+
+float storeSingle(Extended value) {
+    ArithmeticFault fault = ArithmeticFault::None;
+    const float stored = singleOf(value, fault);
+    noteArithmeticFault(fault);
     return stored;
 }
 
-long double divide(long double a, long double b) {
-    if (b == 0.0L) {
-        noteArithmeticFault(kErrorDivisionByZero);
-        return std::numeric_limits<long double>::quiet_NaN();
-    }
-    const long double q = a / b;
-    if (std::isinf(q) && !std::isinf(a)) noteArithmeticFault(kErrorOverflow);
-    if (std::isnan(q))
-        noteArithmeticFault(std::isinf(a) && std::isinf(b) ? kErrorDivisionByZero : kErrorInvalid);
+Extended divide(Extended a, Extended b) {
+    ArithmeticFault fault = ArithmeticFault::None;
+    const Extended q = quotientOf(a, b, fault);
+    noteArithmeticFault(fault);
     return q;
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "console/core/arithmetic_faults.h"
 #include "console/core/error_numbers.h"
+#include "console/core/extended.h"
 #include "console/failure.h"
 
 namespace yagi {
 
-// The arithmetic mode of the designer: expressions in extended precision (long double), every
+// The arithmetic mode of the designer: expressions in extended precision (Extended), every
 // stored value rounded to single precision. Faults are not trapped by the hardware; each helper
 // here tests its result and records the first fault as pending, which checkArithmetic reports at
 // the end of the step that caused it.
 
+// Records the error number of a fault (none: nothing) as noteArithmeticFault(int) does.
+void noteArithmeticFault(ArithmeticFault fault);
+
 // Stores an extended-precision value into a single-precision variable: rounds to the nearest
 // (ties to even); a value beyond the single-precision range is an overflow, a NaN invalid.
-float storeSingle(long double value);
+float storeSingle(Extended value);
 // a / b with the faults of a division: x/0 and 0/0 are error 11.
-long double divide(long double a, long double b);
+Extended divide(Extended a, Extended b);
 
 // Reports a pending fault (does not return then), with the location of the step just ended.
 void checkArithmetic();

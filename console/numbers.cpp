@@ -8,13 +8,13 @@
 
 namespace yagi {
 
-Text formatNumber(long double value) {
-    if (!std::isfinite(value)) raiseError(kErrorOverflow);
+Text formatNumber(Extended value) {
+    if (!isFinite(value)) raiseError(kErrorOverflow);
     return freeFormText(value);
 }
 
-Text formatWithPattern(const Text& pattern, long double value) {
-    if (!std::isfinite(value)) raiseError(kErrorOverflow);
+Text formatWithPattern(const Text& pattern, Extended value) {
+    if (!isFinite(value)) raiseError(kErrorOverflow);
     return patternText(pattern, value);
 }
 

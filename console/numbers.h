@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/core/extended.h"
 #include "console/core/text.h"
 
 namespace yagi {
@@ -8,10 +9,10 @@ namespace yagi {
 
 // The free-form text of a value: sign position, up to 16 significant digits in plain or
 // exponent notation, one blank behind.
-Text formatNumber(long double value);
+Text formatNumber(Extended value);
 
 // The value right-aligned in a field described by a digit pattern such as "####.###", or
 // "%" and the free-form text when it does not fit.
-Text formatWithPattern(const Text& pattern, long double value);
+Text formatWithPattern(const Text& pattern, Extended value);
 
 }  // namespace yagi

@@ -34,7 +34,7 @@ void putLine(std::string_view utf8) {
     newLine();
 }
 
-void draw(long double rodSpacingMm) {
+void draw(Extended rodSpacingMm) {
     // Cleared and drawn in the colours the result screen left in force.
     atStep(Location::GammaClear);
     clearScreen();

@@ -22,12 +22,12 @@ struct Figure {
     int row, column;
     const char* label;
     const char* pattern;
-    long double value;
+    Extended value;
     const char* unit;
 };
 
 // A label, a value in its pattern and a unit, each written as a text of its own.
-void putFigure(const Text& label, const Text& pattern, long double value, const Text& unit) {
+void putFigure(const Text& label, const Text& pattern, Extended value, const Text& unit) {
     putText(label);
     putText(formatWithPattern(pattern, value));
     checkArithmetic();

@@ -14,23 +14,36 @@ namespace yagi {
 
 namespace {
 
-using Real = long double;
-
-constexpr Real kHalf = 0.5;
-constexpr Real kDrivenFactor = 0.94;
-constexpr Real kReflectorExtra = 0.06;
-constexpr Real kDirectorBase = 0.05;
-constexpr Real kDirectorStep = 0.03;
-constexpr Real kSpacingFactor = 0.15;
-constexpr Real kReflectorSpacingFactor = 0.16;
-constexpr Real kFirstSpacingFactor = 0.7;
-constexpr Real kSecondSpacingFactor = 0.9;
+// exp((1 + 0.03k) x ln 0.05) for k = 0 to 8, each step rounded to the 80-bit format.
+constexpr std::array<ExtendedParts, kMaxDirectors + 1> kDirectorShrink = {{
+    {false, 0x3ffa, 0xccccccccccccd000ULL},
+    {false, 0x3ffa, 0xbb327355fdc8e149ULL},
+    {false, 0x3ffa, 0xab1b6e0d1ae53671ULL},
+    {false, 0x3ffa, 0x9c66724b54b8997aULL},
+    {false, 0x3ffa, 0x8ef511f362016e58ULL},
+    {false, 0x3ffa, 0x82ab7c7affd9cf5eULL},
+    {false, 0x3ff9, 0xeee08abbb7c729b6ULL},
+    {false, 0x3ff9, 0xda585f05a87e2353ULL},
+    {false, 0x3ff9, 0xc793fa4d6a957fc4ULL},
+}};
 
 // Stores the value of the step being carried out; a fault is reported by that step.
+template <typename Real>
 float stored(Real value) {
-    const float single = storeSingle(value);
+    ArithmeticFault fault = ArithmeticFault::None;
+    const float single = singleOf(value, fault);
+    noteArithmeticFault(fault);
     checkArithmetic();
     return single;
+}
+
+// a / b with the faults of a division, held until the step ends.
+template <typename Real>
+Real divided(Real a, Real b) {
+    ArithmeticFault fault = ArithmeticFault::None;
+    const Real q = quotientOf(a, b, fault);
+    noteArithmeticFault(fault);
+    return q;
 }
 
 // The number of list entries that a director count fills.
@@ -40,24 +53,35 @@ int directorsIn(float directorCount) {
 
 }  // namespace
 
-YagiDesign computeDesign(float frequencyMhz, float directorCount) {
+ExtendedParts directorShrinkFactor(int k) {
+    return kDirectorShrink[static_cast<std::size_t>(k)];
+}
+
+template <typename Real>
+YagiDesign computeDesignIn(float frequencyMhz, float directorCount) {
+    const Real kHalf{0.5};
+    const Real kDrivenFactor{0.94};
+    const Real kSpacingFactor{0.15};
+    const Real kReflectorSpacingFactor{0.16};
+    const Real kFirstSpacingFactor{0.7};
+    const Real kSecondSpacingFactor{0.9};
+
     YagiDesign d;
     d.frequencyMhz = frequencyMhz;
     d.directorCount = directorCount;
     const int directors = directorsIn(directorCount);
 
     atStep(Location::DesignWavelength);
-    d.wavelengthM = stored(divide(300, d.frequencyMhz));
+    d.wavelengthM = stored(divided<Real>(300, d.frequencyMhz));
     atStep(Location::DesignDrivenLength);
-    d.drivenLengthM = stored(divide(300 * kHalf, d.frequencyMhz) * kDrivenFactor);
+    d.drivenLengthM = stored(divided<Real>(300 * kHalf, d.frequencyMhz) * kDrivenFactor);
 
     // Each director is shorter than the element before it by the factor 0.05^(1 + 0.03k).
     float running = d.drivenLengthM;
     for (int k = 1; k <= directors; ++k) {
         atStep(Location::DesignDirectorLength);
-        const Real exponent = 1 + kDirectorStep * static_cast<Real>(k);
-        const Real shrink = std::exp(exponent * std::log(kDirectorBase));
-        running = stored(running - shrink * running);
+        const Real shrink = extendedFromParts<Real>(directorShrinkFactor(k));
+        running = stored(Real{running} - shrink * Real{running});
         d.directorLengthM[static_cast<std::size_t>(k)] = running;
     }
 
@@ -71,20 +95,20 @@ YagiDesign computeDesign(float frequencyMhz, float directorCount) {
         } else if (k == 2) {
             d.directorSpacingM[i] = stored(kSecondSpacingFactor * Real{d.baseSpacingM});
         } else {
-            d.directorSpacingM[i] = stored(d.baseSpacingM);
+            d.directorSpacingM[i] = stored(Real{d.baseSpacingM});
         }
     }
 
     // From the frequency, not from the stored wavelength.
     atStep(Location::DesignReflectorSpacing);
-    d.reflectorSpacingM = stored(kReflectorSpacingFactor * divide(300, d.frequencyMhz));
+    d.reflectorSpacingM = stored(kReflectorSpacingFactor * divided<Real>(300, d.frequencyMhz));
 
     // The director spacings summed from the spacing unit in one expression.
     atStep(Location::DesignSpacingBase);
     d.baseSpacingM = stored(kSpacingFactor * Real{d.wavelengthM});
     atStep(Location::DesignSpacingSum);
-    const Real base = d.baseSpacingM;
-    Real sum = 0;
+    const Real base{d.baseSpacingM};
+    Real sum{0};
     if (directorCount >= 1) sum = kFirstSpacingFactor * base;
     if (directorCount >= 2) sum = sum + kSecondSpacingFactor * base;
     if (directorCount > 2) sum = sum + base * (Real{directorCount} - 2);
@@ -95,23 +119,48 @@ YagiDesign computeDesign(float frequencyMhz, float directorCount) {
     return d;
 }
 
-long double reflectorLengthM(const YagiDesign& design) {
+template <typename Real>
+Real reflectorLengthIn(const YagiDesign& design) {
+    const Real kReflectorExtra{0.06};
     return kReflectorExtra * Real{design.drivenLengthM} + Real{design.drivenLengthM};
 }
 
-long double elementCount(const YagiDesign& design) {
-    return 2 + Real{design.directorCount};
+template <typename Real>
+Real gammaRodSpacingIn(const YagiDesign& design) {
+    return Real{design.wavelengthM} * 15;
 }
 
-long double gammaRodSpacingMm(const YagiDesign& design) {
-    return Real{design.wavelengthM} * 15;
+template YagiDesign computeDesignIn<SoftExtended>(float, float);
+template SoftExtended reflectorLengthIn<SoftExtended>(const YagiDesign&);
+template SoftExtended gammaRodSpacingIn<SoftExtended>(const YagiDesign&);
+#ifdef YAGI_X87_LONG_DOUBLE
+template YagiDesign computeDesignIn<long double>(float, float);
+template long double reflectorLengthIn<long double>(const YagiDesign&);
+template long double gammaRodSpacingIn<long double>(const YagiDesign&);
+#endif
+
+YagiDesign computeDesign(float frequencyMhz, float directorCount) {
+    return computeDesignIn<Extended>(frequencyMhz, directorCount);
+}
+
+Extended reflectorLengthM(const YagiDesign& design) {
+    return reflectorLengthIn<Extended>(design);
+}
+
+Extended elementCount(const YagiDesign& design) {
+    return 2 + Extended{design.directorCount};
+}
+
+Extended gammaRodSpacingMm(const YagiDesign& design) {
+    return gammaRodSpacingIn<Extended>(design);
 }
 
 float directorCountOf(float typedCount) {
     atStep(Location::EntryStoreDirectorOffset);
-    const float offset = stored(Real{typedCount} - 2);
+    const float offset = stored(Extended{typedCount} - 2);
     atStep(Location::EntryStoreDirectorCount);
-    return stored(std::floor(Real{offset}));
+    // The whole part of a single-precision value is one too, so it is taken in single precision.
+    return stored(Extended{std::floor(offset)});
 }
 
 }  // namespace yagi

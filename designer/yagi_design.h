@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/core/extended.h"
+
 namespace yagi {
 
 inline constexpr int kMaxDirectors = 8;
@@ -24,9 +26,22 @@ struct YagiDesign {
 YagiDesign computeDesign(float frequencyMhz, float directorCount);
 
 // Values that the screens evaluate where they show them, in extended precision.
-long double reflectorLengthM(const YagiDesign& design);   // 0.06 x driven + driven
-long double elementCount(const YagiDesign& design);       // 2 + directorCount
-long double gammaRodSpacingMm(const YagiDesign& design);  // wavelength x 15
+Extended reflectorLengthM(const YagiDesign& design);   // 0.06 x driven + driven
+Extended elementCount(const YagiDesign& design);       // 2 + directorCount
+Extended gammaRodSpacingMm(const YagiDesign& design);  // wavelength x 15
+
+// The same calculation in a chosen extended type, long double (x87) or SoftExtended, so that
+// the two can be compared; the functions above use Extended.
+template <typename Real>
+YagiDesign computeDesignIn(float frequencyMhz, float directorCount);
+template <typename Real>
+Real reflectorLengthIn(const YagiDesign& design);
+template <typename Real>
+Real gammaRodSpacingIn(const YagiDesign& design);
+
+// The factor 0.05^(1 + 0.03k) by which director k is shorter than the element before it, for
+// k = 0 to 8: exp((1 + 0.03k) x ln 0.05) in the 80-bit format, computed once and kept as bits.
+ExtendedParts directorShrinkFactor(int k);
 
 // The director count from a typed element count (2 to 10): the count less 2 is stored, then its
 // whole part (toward minus infinity), each reported as a step of the data entry screen.

@@ -21,9 +21,6 @@ using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 __extension__ typedef unsigned __int128 u128;
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "values are taken apart as the 80-bit extended format");
-
 constexpr u64 kTen16 = 10'000'000'000'000'000ULL;
 
 // |value| = m * 2^e, with the top bit of m set.
@@ -32,14 +29,10 @@ struct Binary {
     int e;
 };
 
-Binary decompose(long double magnitude) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &magnitude, sizeof bytes);
-    u64 m;
-    std::uint16_t signAndExponent;
-    std::memcpy(&m, bytes, sizeof m);
-    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
-    const int biased = signAndExponent & 0x7fff;
+Binary decompose(Extended magnitude) {
+    const ExtendedParts parts = partsOf(magnitude);
+    u64 m = parts.significand;
+    const int biased = parts.exponent;
     int e = (biased == 0 ? 1 : biased) - 16383 - 63;
     const int shift = std::countl_zero(m);
     m <<= shift;
@@ -226,7 +219,7 @@ struct Decimal {
     int exponent;
 };
 
-Decimal toDecimal(long double magnitude) {
+Decimal toDecimal(Extended magnitude) {
     const Binary b = decompose(magnitude);
     // 2^(e+63) <= |value| < 2^(e+64), so P is this estimate or one more.
     int p = floorLog10Pow2(b.e + 63);
@@ -292,7 +285,7 @@ char* dropTrailingZeros(char* point, char* end) {
 constexpr int kFreeFormCapacity = 40;
 
 // The free-form text into out; returns its length.
-int writeFreeForm(long double value, char* out) {
+int writeFreeForm(Extended value, char* out) {
     char* o = out;
     *o++ = value < 0 ? '-' : ' ';
     if (value == 0) {
@@ -345,15 +338,15 @@ Text overflowForm(const char* freeForm, int length) {
 
 }  // namespace
 
-Text freeFormText(long double value) {
-    if (!std::isfinite(value)) return "";
+Text freeFormText(Extended value) {
+    if (!isFinite(value)) return "";
     char buf[kFreeFormCapacity];
     const int n = writeFreeForm(value, buf);
     return Text(buf, static_cast<std::size_t>(n));
 }
 
-Text patternText(const Text& pattern, long double value) {
-    if (!std::isfinite(value)) return "";
+Text patternText(const Text& pattern, Extended value) {
+    if (!isFinite(value)) return "";
     char freeForm[kFreeFormCapacity];
     const int length = writeFreeForm(value, freeForm);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/core/extended.h"
 #include "console/core/text.h"
 
 namespace yagi {
@@ -9,11 +10,11 @@ namespace yagi {
 
 // The free-form text of a finite value: sign position, up to 16 significant digits in plain or
 // exponent notation, one blank behind. The empty text for a value that is not finite.
-Text freeFormText(long double value);
+Text freeFormText(Extended value);
 
 // The finite value right-aligned in a field described by a digit pattern such as "####.###",
 // or "%" and the free-form text when it does not fit. The empty text for a value that is not
 // finite.
-Text patternText(const Text& pattern, long double value);
+Text patternText(const Text& pattern, Extended value);
 
 }  // namespace yagi
