@@ -66,9 +66,7 @@ std::optional<std::string> solverError(const std::vector<std::string_view>& line
     return std::nullopt;
 }
 
-}  // namespace
-
-ParsedOutput parseNecOutput(std::string_view text, int expectedPoints) {
+ParsedOutput parseAll(std::string_view text, int expectedPoints) {
     ParsedOutput out;
     const std::vector<std::string_view> lines = linesOf(text);
     if (auto error = solverError(lines)) {
@@ -165,5 +163,14 @@ ParsedOutput parseNecOutput(std::string_view text, int expectedPoints) {
                     " radiation patterns for " + std::to_string(expectedPoints) + " frequencies";
         out.frequencies.clear();
     }
+    return out;
+}
+
+}  // namespace
+
+ParsedOutput parseNecOutput(std::string_view text, int expectedPoints) {
+    ParsedOutput out = parseAll(text, expectedPoints);
+    // Never a part of a run: what was read before an error is dropped.
+    if (!out.error.empty()) out.frequencies.clear();
     return out;
 }
