@@ -35,7 +35,8 @@ std::string polar(double cx, double cy, double radius, const std::vector<double>
         const double r = radius * (1 - ring * 10 / kRangeDb);
         s += f("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#bbb\"/>\n", cx,
                cy, r);
-        s += text(cx + 3, cy - r + 12, f("%.0f dB", -10.0 * ring), "start", 10);
+        s += text(cx + 3, cy - r + 12, ring == 0 ? std::string("0 dB") : f("%.0f dB", -10.0 * ring),
+                  "start", 10);
     }
     for (int spoke = 0; spoke < 12; ++spoke) {
         const double a = spoke * 30 * kPi / 180;
@@ -58,7 +59,7 @@ std::string polar(double cx, double cy, double radius, const std::vector<double>
     }
     s += "<path d=\"" + path + " Z\" fill=\"#3a7bd533\" stroke=\"#1a4fa0\" stroke-width=\"2\"/>\n";
     s += text(cx + radius + 8, cy + 30, "forward", "end", 11);
-    s += text(cx, cy - radius - 10, upLabel, "middle", 11);
+    s += text(cx, cy + radius + 34, upLabel, "middle", 11);
     return s;
 }
 
@@ -84,12 +85,16 @@ std::string lineChart(double x0, double y0, double width, double height,
             }
     if (!std::isfinite(lo)) lo = hi = 0;
     const double span = hi - lo;
-    const double step = span > 200  ? 50
-                        : span > 80 ? 20
-                        : span > 30 ? 10
-                        : span > 12 ? 5
-                        : span > 5  ? 2
-                                    : 1;
+    // About five grid lines: a step of 1, 2 or 5 times a power of ten.
+    const double raw = std::max(span, 1.0) / 5;
+    const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (raw <= m * magnitude) {
+            step = m * magnitude;
+            break;
+        }
+    }
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
     if (hi <= lo) hi = lo + step;
@@ -108,7 +113,7 @@ std::string lineChart(double x0, double y0, double width, double height,
                py(v), x0 + width, py(v));
         s += text(x0 - 6, py(v) + 4, f("%g", v), "end", 11);
     }
-    s += text(x0 - 40, y0 + height / 2, unit, "middle", 12);
+    s += text(x0 - 55, y0 + height / 2, unit, "middle", 12);
     const int ticks = 6;
     for (int t = 0; t <= ticks; ++t) {
         const double v = fLo + (fHi - fLo) * t / ticks;
@@ -159,9 +164,9 @@ std::string plotSvg(const PreparedCheck& prepared, const Analysis& analysis, dou
             f(", %.2f dBi at the design frequency", analysis.atDesign.gainDbi),
         "middle", 16);
     s += polar(225, 220, 130, eCut(analysis.designPattern), "E plane (plane of the elements)",
-               "90&#176; along the elements");
+               "(90&#176; is along the elements)");
     s += polar(675, 220, 130, hCut(analysis.designPattern), "H plane (vertical, through the boom)",
-               "90&#176; up");
+               "(90&#176; is straight up)");
     std::vector<double> mhz, gain, fb, r, x;
     for (const Figures& fig : analysis.sweep) {
         mhz.push_back(fig.mhz);
