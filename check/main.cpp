@@ -43,9 +43,10 @@ bool writeFile(const std::string& path, const std::string& text) {
 // The status for a solver run that did not give a readable output.
 int solverFailure(const SolverRun& run) {
     if (run.status == SolverStatus::Interrupted) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return 130;
+        // Ended by the signal that stopped the run, as a shell expects of an interrupted program.
+        std::signal(run.stopSignal, SIG_DFL);
+        std::raise(run.stopSignal);
+        return 128 + run.stopSignal;
     }
     if (run.status == SolverStatus::Missing) return fail(kStatusMissing, run.message);
     return fail(kStatusSolver, "nec2c failed: " + run.message);

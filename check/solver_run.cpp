@@ -21,8 +21,8 @@ namespace {
 
 volatile sig_atomic_t stopRequested = 0;
 
-void onStopSignal(int) {
-    stopRequested = 1;
+void onStopSignal(int signal) {
+    stopRequested = signal;
 }
 
 // Catches the stop signals for the life of one run, so that the child and the folder go with it.
@@ -168,6 +168,9 @@ SolverRun runSolver(const std::string& deck, const SolverOptions& options) {
                       "sudo apt-get install nec2c";
         return run;
     }
+    // The signals are caught before the folder exists, so that no stop can leave it behind.
+    stopRequested = 0;
+    StopSignals signals;
     TemporaryFolder folder;
     if (folder.path().empty()) {
         run.message = std::string("cannot make a temporary folder: ") + std::strerror(errno);
@@ -181,8 +184,12 @@ SolverRun runSolver(const std::string& deck, const SolverOptions& options) {
         return run;
     }
 
-    StopSignals signals;
-    stopRequested = 0;
+    if (stopRequested != 0) {
+        run.status = SolverStatus::Interrupted;
+        run.stopSignal = stopRequested;
+        run.message = "interrupted";
+        return run;
+    }
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) {
@@ -230,6 +237,7 @@ SolverRun runSolver(const std::string& deck, const SolverOptions& options) {
 
     if (stopRequested != 0) {
         run.status = SolverStatus::Interrupted;
+        run.stopSignal = stopRequested;
         run.message = "interrupted";
         return run;
     }

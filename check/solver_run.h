@@ -11,6 +11,7 @@ struct SolverRun {
     std::string output;   // the solver's printed output when Ok
     std::string message;  // what went wrong otherwise
     double seconds = 0;   // wall time of the child
+    int stopSignal = 0;   // the signal that stopped the run when Interrupted
 };
 
 struct SolverOptions {
@@ -27,5 +28,5 @@ std::string findProgram(const std::string& name);
 
 // Writes the deck into a private temporary folder, runs the solver on it with the time limit and
 // reads its output; the folder is removed in every case. A SIGINT, SIGTERM or SIGHUP while the
-// solver runs stops it and gives Interrupted (the caller ends then).
+// solver runs stops it and gives Interrupted with that signal (the caller ends by it then).
 SolverRun runSolver(const std::string& deck, const SolverOptions& options);

@@ -1,10 +1,14 @@
 // yagi-check as the user runs it, with the real nec2c: the figures' properties, --centre, the
 // JSON and SVG outputs, and the failures with their exit statuses.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +146,33 @@ TEST(YagiCheck, LeavesNoTemporaryFolderBehind) {
     ScratchFolder folder;
     const ProcessResult run = runCheck({"145", "3", "--points", "3"}, {"TMPDIR=" + folder.path});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
+TEST(YagiCheck, AnInterruptStopsTheSolverAndRemovesTheFolder) {
+    ScratchFolder folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        setenv("TMPDIR", folder.path.c_str(), 1);
+        // A long sweep: several seconds of solving.
+        execl(YAGI_CHECK_BINARY, "yagi-check", "432", "10", "--diameter", "4", "--points", "401",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait for the solver's folder, then interrupt as Ctrl+C would.
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = !std::filesystem::is_empty(folder.path);
+        if (!started) usleep(10000);
+    }
+    EXPECT_TRUE(started);
+    usleep(100000);
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
