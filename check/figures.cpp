@@ -28,12 +28,41 @@ std::optional<double> beamwidth(const std::vector<double>& cut) {
     return 2 * *half;
 }
 
-// The vertex of the parabola through three equally spaced samples, as an offset in steps from
-// the middle one (-0.5 to 0.5 for a true maximum).
-double vertexOffset(double before, double middle, double after) {
-    const double curvature = before - 2 * middle + after;
-    if (curvature >= 0) return 0;
-    return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
+// The vertex of the least-squares parabola through the samples around a sampled maximum (up to
+// kFitHalfWidth on each side), as an offset in steps from it, within one step. The solver prints
+// gains to 0.01 dB, which on a flat top is too coarse for three samples alone.
+constexpr int kFitHalfWidth = 3;
+
+double vertexOffset(const std::vector<Figures>& sweep, std::size_t best) {
+    const int n = static_cast<int>(sweep.size());
+    const int centre = static_cast<int>(best);
+    const int from = std::max(0, centre - kFitHalfWidth);
+    const int to = std::min(n - 1, centre + kFitHalfWidth);
+    // Sums of t^k and y t^k for t = index - centre.
+    double s[5] = {0, 0, 0, 0, 0};
+    double r[3] = {0, 0, 0};
+    for (int i = from; i <= to; ++i) {
+        const double t = i - centre;
+        const double y = sweep[static_cast<std::size_t>(i)].gainDbi;
+        double power = 1;
+        for (int k = 0; k < 5; ++k) {
+            s[k] += power;
+            if (k < 3) r[k] += y * power;
+            power *= t;
+        }
+    }
+    // Normal equations for y = a + b t + c t^2, by Cramer's rule.
+    auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23,
+                   double a31, double a32, double a33) {
+        return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) +
+               a13 * (a21 * a32 - a22 * a31);
+    };
+    const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    if (std::fabs(d) < 1e-12) return 0;
+    const double b = det3(s[0], r[0], s[2], s[1], r[1], s[3], s[2], r[2], s[4]) / d;
+    const double c = det3(s[0], s[1], r[0], s[1], s[2], r[1], s[2], s[3], r[2]) / d;
+    if (c >= 0) return 0;
+    return std::clamp(-b / (2 * c), -1.0, 1.0);
 }
 
 }  // namespace
@@ -99,9 +128,7 @@ SweepSummary summarise(const std::vector<Figures>& sweep, int designIndex) {
     s.bestGainAtEdge = best == 0 || best == n - 1;
     if (!s.bestGainAtEdge) {
         const double step = sweep[best + 1].mhz - sweep[best].mhz;
-        const double offset =
-            vertexOffset(sweep[best - 1].gainDbi, sweep[best].gainDbi, sweep[best + 1].gainDbi);
-        s.bestGainMhz += offset * step;
+        s.bestGainMhz += vertexOffset(sweep, best) * step;
     }
     s.bestFrontToBackMhz = sweep[bestFb].mhz;
     s.bestFrontToBackDb = sweep[bestFb].frontToBackDb;

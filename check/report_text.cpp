@@ -166,14 +166,14 @@ std::string reportText(const CheckRequest& request, const PreparedCheck& prepare
             beamwidthText(f.beamwidthHDeg) + "\n";
     const double low = frequencyAt(prepared.sweep, 0);
     const double high = highestMhz(prepared.sweep);
-    text += "\n" + format("Over the sweep, %.4g to %.4g MHz", low, high) + " in " +
+    text += "\n" + format("Over the sweep, %.5g to %.5g MHz", low, high) + " in " +
             std::to_string(prepared.sweep.points - 1) +
             format(" steps of %.3g MHz\n", prepared.sweep.stepMhz);
-    text += format("  best gain          %.2f dBi at %.4g MHz", s.bestGainDbi, s.bestGainMhz) +
+    text += format("  best gain          %.2f dBi at %.5g MHz", s.bestGainDbi, s.bestGainMhz) +
             format(" (%+.1f %%)\n", (s.bestGainMhz - designMhz) / designMhz * 100);
-    text += format("  best front-to-back %.0f dB at %.4g MHz\n", s.bestFrontToBackDb,
+    text += format("  best front-to-back %.0f dB at %.5g MHz\n", s.bestFrontToBackDb,
                    s.bestFrontToBackMhz);
-    text += s.resonanceMhz ? format("  resonance (X = 0)  %.4g MHz\n", *s.resonanceMhz)
+    text += s.resonanceMhz ? format("  resonance (X = 0)  %.5g MHz\n", *s.resonanceMhz)
                            : std::string("  resonance (X = 0)  none in the sweep\n");
     if (chart) text += "\n" + sweepChart(analysis.sweep, analysis.designIndex);
     text += "\nVerdict\n";
@@ -185,9 +185,9 @@ std::string reportText(const CheckRequest& request, const PreparedCheck& prepare
                 " more solver runs)\n";
         for (const CentreTry& t : centre->tries)
             text += "  design " + typedFrequency(t.designMhz) +
-                    format(" MHz: best gain at %.4g MHz\n", t.bestGainMhz);
+                    format(" MHz: best gain at %.5g MHz\n", t.bestGainMhz);
         text += "  Type " + typedFrequency(centre->chosen.designMhz) + " MHz into yagi" +
-                format(" for an antenna whose best gain lies at %.4g MHz.\n\n",
+                format(" for an antenna whose best gain lies at %.5g MHz.\n\n",
                        centre->chosen.bestGainMhz);
         text += indented(cutListsSideBySide(d, centre->design, inches));
     }

@@ -25,27 +25,28 @@ std::vector<std::string> verdictOf(double designMhz, double diameterMm, const Fi
     const bool above = offsetPercent > 0;
     if (summary.bestGainAtEdge) {
         lines.push_back(std::string("The gain still rises at the ") + (above ? "top" : "bottom") +
-                        format(" of the sweep (%.4g MHz): the best gain lies beyond it; widen "
+                        format(" of the sweep (%.5g MHz): the best gain lies beyond it; widen "
                                "--sweep to find it.",
                                summary.bestGainMhz));
     } else if (std::fabs(offsetPercent) <= 1) {
         lines.push_back(
             format("The antenna works where it was asked to: its best gain lies at "
-                   "%.4g MHz, within 1 %% of %.4g MHz.",
+                   "%.5g MHz, within 1 %% of %.5g MHz.",
                    summary.bestGainMhz, designMhz));
     } else {
-        lines.push_back(format("The antenna works best at %.4g MHz, %.1f %% ", summary.bestGainMhz,
+        lines.push_back(format("The antenna works best at %.5g MHz, %.1f %% ", summary.bestGainMhz,
                                std::fabs(offsetPercent)) +
                         (above ? "above" : "below") +
-                        format(" the %.4g MHz asked for: the rules know no element diameter, and "
-                               "with %.3g mm elements the antenna comes out ",
-                               designMhz, diameterMm) +
+                        format(" the %.5g MHz asked for (%.2f dB more gain there): the rules "
+                               "know no element diameter, and with %.3g mm elements the antenna "
+                               "comes out ",
+                               designMhz, summary.bestGainDbi - atDesign.gainDbi, diameterMm) +
                         (above ? "short" : "long") +
                         ". --centre finds the design frequency that puts the best gain where it "
                         "was asked.");
     }
     if (summary.resonanceMhz) {
-        lines.push_back(format("The feed is resonant (X = 0) at %.4g MHz.", *summary.resonanceMhz));
+        lines.push_back(format("The feed is resonant (X = 0) at %.5g MHz.", *summary.resonanceMhz));
     } else {
         lines.push_back(std::string("The feed is not resonant anywhere in the sweep: it stays ") +
                         (atDesign.reactanceOhm > 0 ? "inductive (+jX)." : "capacitive (-jX)."));
