@@ -49,27 +49,6 @@ std::string beamwidthText(const std::optional<double>& degrees) {
     return degrees ? format("%.0f deg", *degrees) : std::string("over 360 deg");
 }
 
-std::string cutLines(const YagiDesign& design, bool inches) {
-    std::vector<std::string> lines;
-    lines.push_back(inches ? "element       position     length     position   length"
-                           : "element       position     length");
-    for (const CutRow& row : cutRows(design)) {
-        std::string line = row.name;
-        line.resize(12, ' ');
-        line += format("%8.1f mm %8.1f mm", row.positionMm, row.lengthMm);
-        if (inches)
-            line += format("  %7.2f in %7.2f in", row.positionMm / kMmPerInch,
-                           row.lengthMm / kMmPerInch);
-        lines.push_back(line);
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    text += format("boom length %.1f mm", boomMm(design));
-    if (inches) text += format(" (%.2f in)", boomMm(design) / kMmPerInch);
-    text += ", gamma rod spacing " + gammaRodText(design) + " mm\n";
-    return text;
-}
-
 std::string indented(const std::string& text) {
     std::string out;
     std::size_t begin = 0;
@@ -111,7 +90,24 @@ std::string gammaRodText(const YagiDesign& design) {
 }
 
 std::string cutListText(const YagiDesign& design, bool inches) {
-    return cutLines(design, inches);
+    std::vector<std::string> lines;
+    lines.push_back(inches ? "element       position     length     position   length"
+                           : "element       position     length");
+    for (const CutRow& row : cutRows(design)) {
+        std::string line = row.name;
+        line.resize(12, ' ');
+        line += format("%8.1f mm %8.1f mm", row.positionMm, row.lengthMm);
+        if (inches)
+            line += format("  %7.2f in %7.2f in", row.positionMm / kMmPerInch,
+                           row.lengthMm / kMmPerInch);
+        lines.push_back(line);
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    text += format("boom length %.1f mm", boomMm(design));
+    if (inches) text += format(" (%.2f in)", boomMm(design) / kMmPerInch);
+    text += ", gamma rod spacing " + gammaRodText(design) + " mm\n";
+    return text;
 }
 
 std::string cutListsSideBySide(const YagiDesign& asked, const YagiDesign& centred, bool inches) {
@@ -127,8 +123,8 @@ std::string cutListsSideBySide(const YagiDesign& asked, const YagiDesign& centre
         return lines;
     };
     // The element rows only; each side ends with its boom and gamma lines below.
-    std::vector<std::string> left = split(cutLines(asked, inches));
-    std::vector<std::string> right = split(cutLines(centred, inches));
+    std::vector<std::string> left = split(cutListText(asked, inches));
+    std::vector<std::string> right = split(cutListText(centred, inches));
     std::size_t width = 0;
     for (std::size_t i = 0; i + 1 < left.size(); ++i) width = std::max(width, left[i].size());
     std::string text = "asked: " + describe(asked);
@@ -181,8 +177,9 @@ std::string reportText(const CheckRequest& request, const PreparedCheck& prepare
          verdictOf(designMhz, request.diameterMm, f, s, static_cast<double>(gammaRodSpacingMm(d))))
         text += wrapped(line, "  ", kLineWidth);
     if (centre != nullptr) {
-        text += "\nCentred design (--centre, " + std::to_string(centre->tries.size() - 1) +
-                " more solver runs)\n";
+        const std::size_t runs = centre->tries.size() - 1;
+        text += "\nCentred design (--centre, " + std::to_string(runs) + " more solver run" +
+                (runs == 1 ? "" : "s") + ")\n";
         for (const CentreTry& t : centre->tries)
             text += "  design " + typedFrequency(t.designMhz) +
                     format(" MHz: best gain at %.5g MHz\n", t.bestGainMhz);

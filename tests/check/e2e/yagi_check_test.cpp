@@ -177,9 +177,13 @@ TEST(YagiCheck, AnInterruptStopsTheSolverAndRemovesTheFolder) {
 }
 
 TEST(YagiCheck, MissingSolverIsStatusThreeWithHowToInstall) {
-    const ProcessResult run = runCheck({"145", "5"}, {"PATH=/nonexistent"});
+    ScratchFolder folder;
+    const std::string deck = folder.path + "/d.nec";
+    const ProcessResult run = runCheck({"145", "5", "--deck", deck}, {"PATH=/nonexistent"});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
+    // The deck is written before the solver is looked for, for use with other NEC programs.
+    EXPECT_EQ(readText(deck).rfind("CM ", 0), 0u);
     EXPECT_NE(run.err.find("nec2c"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("apt-get install nec2c"), std::string::npos) << run.err;
 }
