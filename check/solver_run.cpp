@@ -242,8 +242,9 @@ SolverRun runSolver(const std::string& deck, const SolverOptions& options) {
         return run;
     }
     if (timedOut) {
-        run.message = "the solver did not finish within " +
-                      std::to_string(static_cast<int>(options.timeLimitSeconds)) + " s";
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", options.timeLimitSeconds);
+        run.message = std::string("the solver did not finish within ") + limit + " s";
         return run;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
