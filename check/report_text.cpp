@@ -24,7 +24,19 @@ std::string trimmed(const std::string& text) {
 }
 
 // Breaks a sentence into lines of at most width characters after the indent.
-std::string wrapped(const std::string& sentence, const std::string& indent, std::size_t width) {
+// A number and its unit stay on one line.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width) {
+    constexpr char kGlue = '\x01';
+    std::string sentence = text;
+    for (const char* unit : {" mm", " MHz", " dB", " ohm", " %"}) {
+        for (std::size_t at = sentence.find(unit); at != std::string::npos;
+             at = sentence.find(unit, at + 1)) {
+            const std::size_t end = at + std::char_traits<char>::length(unit);
+            if (end == sentence.size() || sentence[end] == ' ' || sentence[end] == ',' ||
+                sentence[end] == ':' || sentence[end] == '.' || sentence[end] == ')')
+                sentence[at] = kGlue;
+        }
+    }
     std::string out;
     std::string line;
     std::size_t begin = 0;
@@ -40,6 +52,8 @@ std::string wrapped(const std::string& sentence, const std::string& indent, std:
         begin = end + 1;
     }
     if (!line.empty()) out += indent + line + "\n";
+    for (char& c : out)
+        if (c == kGlue) c = ' ';
     return out;
 }
 

@@ -23,16 +23,17 @@ std::vector<std::string> verdictOf(double designMhz, double diameterMm, const Fi
     std::vector<std::string> lines;
     const double offsetPercent = (summary.bestGainMhz - designMhz) / designMhz * 100;
     const bool above = offsetPercent > 0;
+    const double deficitDb = summary.bestGainDbi - atDesign.gainDbi;
     if (summary.bestGainAtEdge) {
         lines.push_back(std::string("The gain still rises at the ") + (above ? "top" : "bottom") +
                         format(" of the sweep (%.5g MHz): the best gain lies beyond it; widen "
                                "--sweep to find it.",
                                summary.bestGainMhz));
-    } else if (std::fabs(offsetPercent) <= 1) {
+    } else if (std::fabs(offsetPercent) <= 1 || deficitDb < kFlatTopDb) {
         lines.push_back(
-            format("The antenna works where it was asked to: its best gain lies at "
-                   "%.5g MHz, within 1 %% of %.5g MHz.",
-                   summary.bestGainMhz, designMhz));
+            format("The antenna works where it was asked to: at %.5g MHz its gain is "
+                   "within %.2f dB of its best, which lies at %.5g MHz (%+.1f %%).",
+                   designMhz, deficitDb, summary.bestGainMhz, offsetPercent));
     } else {
         lines.push_back(format("The antenna works best at %.5g MHz, %.1f %% ", summary.bestGainMhz,
                                std::fabs(offsetPercent)) +
@@ -40,7 +41,7 @@ std::vector<std::string> verdictOf(double designMhz, double diameterMm, const Fi
                         format(" the %.5g MHz asked for (%.2f dB more gain there): the rules "
                                "know no element diameter, and with %.3g mm elements the antenna "
                                "comes out ",
-                               designMhz, summary.bestGainDbi - atDesign.gainDbi, diameterMm) +
+                               designMhz, deficitDb, diameterMm) +
                         (above ? "short" : "long") +
                         ". --centre finds the design frequency that puts the best gain where it "
                         "was asked.");
