@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "check/report_text.h"
+
+// The report's figures as one JSON object (see the manual page for the keys).
+std::string reportJson(const CheckRequest& request, const PreparedCheck& prepared,
+                       const Analysis& analysis, const CentreReport* centre);
