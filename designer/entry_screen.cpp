@@ -1,10 +1,10 @@
 #include "designer/entry_screen.h"
 
 #include "console/arithmetic.h"
-#include "console/core/parse_number.h"
 #include "console/core/text_compare.h"
 #include "console/line_input.h"
 #include "console/screen.h"
+#include "designer/entry_rules.h"
 #include "designer/locations.h"
 #include "designer/yagi_design.h"
 
@@ -29,7 +29,7 @@ float askValue(int row, const Text& prompt, Location readStep, Location storeSte
         const Text answer = readLine(prompt, true, true);
         if (textsEqual(answer, "")) continue;
         atStep(storeStep);
-        const float value = storeSingle(parseNumber(answer));
+        const float value = enteredValue(answer);
         checkArithmetic();
         return value;
     }
@@ -60,7 +60,7 @@ EntryValues show() {
         values.frequencyMhz = askValue(kFrequencyRow, kFrequencyPrompt,
                                        Location::EntryReadFrequency, Location::EntryStoreFrequency);
         atStep(Location::EntryTestFrequency);
-        const bool refused = values.frequencyMhz == 0 || values.frequencyMhz < 0;
+        const bool refused = frequencyRefused(values.frequencyMhz);
         checkArithmetic();
         if (!refused) break;
     }
@@ -70,7 +70,7 @@ EntryValues show() {
         elementCount = askValue(kElementRow, kElementPrompt, Location::EntryReadElements,
                                 Location::EntryStoreElements);
         atStep(Location::EntryTestElements);
-        const bool refused = elementCount > 10 || elementCount < 2;
+        const bool refused = elementCountRefused(elementCount);
         checkArithmetic();
         if (!refused) break;
     }

@@ -1,0 +1,53 @@
+#include "check/centre.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "console/arithmetic.h"
+#include "designer/entry_rules.h"
+
+namespace yagi {
+
+std::string typedFrequency(float designMhz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", static_cast<double>(designMhz));
+    return text;
+}
+
+float nextCentreGuess(const CentreTry& last, double targetMhz) {
+    const double scaled = static_cast<double>(last.designMhz) * targetMhz / last.bestGainMhz;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", scaled);
+    const float value = enteredValue(text);
+    takeArithmeticFault();
+    return value;
+}
+
+std::vector<CentreTry> searchCentre(const CentreTry& first, double targetMhz, double toleranceMhz,
+                                    int maxRuns,
+                                    const std::function<std::optional<double>(float)>& bestGainOf) {
+    std::vector<CentreTry> tries{first};
+    for (int run = 0; run < maxRuns; ++run) {
+        const CentreTry& last = tries.back();
+        if (std::fabs(last.bestGainMhz - targetMhz) <= toleranceMhz) break;
+        const float next = nextCentreGuess(last, targetMhz);
+        bool seen = false;
+        for (const CentreTry& t : tries) seen = seen || t.designMhz == next;
+        if (seen || !(next > 0)) break;
+        const std::optional<double> best = bestGainOf(next);
+        if (!best) break;
+        tries.push_back({next, *best});
+    }
+    return tries;
+}
+
+CentreTry closestTry(const std::vector<CentreTry>& tries, double targetMhz) {
+    CentreTry best = tries.front();
+    for (const CentreTry& t : tries)
+        if (std::fabs(t.bestGainMhz - targetMhz) < std::fabs(best.bestGainMhz - targetMhz))
+            best = t;
+    return best;
+}
+
+}  // namespace yagi

@@ -1,0 +1,61 @@
+#include "check/check_run.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace yagi {
+
+PreparedCheck prepareCheck(const CheckRequest& request) {
+    PreparedCheck p;
+    p.design = computeDesign(request.frequencyMhz, request.directorCount);
+    p.antenna = antennaFromDesign(p.design, request.diameterMm / 1000);
+    p.sweep = sweepAround(p.design.frequencyMhz, request.sweepPercent, request.points);
+    char comment[96];
+    std::snprintf(comment, sizeof comment, "yagi design: %g MHz, %d elements, %g mm elements",
+                  static_cast<double>(p.design.frequencyMhz),
+                  static_cast<int>(p.antenna.elements.size()), request.diameterMm);
+    DeckOutcome deck = writeDeck(p.antenna, p.sweep, comment);
+    p.deck = std::move(deck.deck);
+    p.error = std::move(deck.error);
+    return p;
+}
+
+Analysis analyse(const std::string& solverOutput, const Sweep& sweep) {
+    Analysis a;
+    ParsedOutput parsed = parseNecOutput(solverOutput, sweep.points);
+    if (!parsed.error.empty()) {
+        a.error = parsed.error;
+        return a;
+    }
+    for (int i = 0; i < sweep.points; ++i) {
+        FrequencyResult& result = parsed.frequencies[static_cast<std::size_t>(i)];
+        const double planned = frequencyAt(sweep, i);
+        // The solver prints five digits of the frequency.
+        if (std::fabs(result.mhz - planned) > 1e-4 * planned) {
+            a.error = "the solver's frequency " + std::to_string(result.mhz) +
+                      " MHz is not the swept " + std::to_string(planned) + " MHz";
+            return a;
+        }
+        result.mhz = planned;
+        a.sweep.push_back(figuresOf(result));
+    }
+    a.designIndex = centreIndex(sweep);
+    a.atDesign = a.sweep[static_cast<std::size_t>(a.designIndex)];
+    a.designPattern = parsed.frequencies[static_cast<std::size_t>(a.designIndex)].pattern;
+    a.summary = summarise(a.sweep, a.designIndex);
+    return a;
+}
+
+CheckOutcome runCheck(const CheckRequest& request, const SolverOptions& options) {
+    CheckOutcome out;
+    out.prepared = prepareCheck(request);
+    if (!out.prepared.error.empty()) return out;
+    SolverOptions withPoints = options;
+    withPoints.points = out.prepared.sweep.points;
+    out.run = runSolver(out.prepared.deck.text, withPoints);
+    if (out.run.status != SolverStatus::Ok) return out;
+    out.analysis = analyse(out.run.output, out.prepared.sweep);
+    return out;
+}
+
+}  // namespace yagi

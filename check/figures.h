@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "check/nec_output.h"
+
+namespace yagi {
+
+// dBi of a half-wave dipole in free space: dBd = dBi less this.
+inline constexpr double kDipoleDbi = 2.15;
+
+// The figures of one frequency. Forward is +x (toward the directors), the E plane the plane of
+// the elements (xy), the H plane the vertical plane through the boom (xz).
+struct Figures {
+    double mhz = 0;
+    double gainDbi = 0;
+    double gainDbd = 0;
+    double frontToBackDb = 0;  // forward against straight back (180 degrees)
+    double frontToRearDb = 0;  // forward against the strongest direction behind the antenna
+    double resistanceOhm = 0;
+    double reactanceOhm = 0;
+    double swr50 = 0;
+    std::optional<double> beamwidthEDeg;  // none when the gain never falls 3 dB
+    std::optional<double> beamwidthHDeg;
+};
+
+Figures figuresOf(const FrequencyResult& result);
+
+// SWR of an impedance on a 50 ohm line.
+double swrOn50(double resistanceOhm, double reactanceOhm);
+
+// A pattern cut all round in steps of kPatternStepDeg: entry i is the gain at i steps from
+// forward. The E cut turns in the plane of the elements, the H cut in the vertical plane.
+std::vector<double> eCut(const PatternGrid& pattern);
+std::vector<double> hCut(const PatternGrid& pattern);
+
+// Where, over the sweep, the antenna does best.
+struct SweepSummary {
+    double bestGainMhz = 0;
+    double bestGainDbi = 0;
+    bool bestGainAtEdge = false;  // the largest gain is the first or last swept frequency
+    double bestFrontToBackMhz = 0;
+    double bestFrontToBackDb = 0;
+    std::optional<double> resonanceMhz;  // X = 0, the crossing nearest the design frequency
+};
+
+// designIndex is the design frequency's entry.
+SweepSummary summarise(const std::vector<Figures>& sweep, int designIndex);
+
+}  // namespace yagi

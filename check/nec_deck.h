@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/antenna.h"
+
+namespace yagi {
+
+// The speed of light in the solver's units: the wavelength in metres is this over the MHz.
+inline constexpr double kLightMetresMhz = 299.792458;
+
+// A linear frequency sweep; its middle point is the design frequency.
+struct Sweep {
+    double startMhz = 0;
+    double stepMhz = 0;
+    int points = 1;
+};
+
+// points frequencies (odd) from centre less halfWidthPercent to centre plus it.
+Sweep sweepAround(double centreMhz, double halfWidthPercent, int points);
+double frequencyAt(const Sweep& sweep, int index);
+inline int centreIndex(const Sweep& sweep) {
+    return sweep.points / 2;
+}
+inline double highestMhz(const Sweep& sweep) {
+    return frequencyAt(sweep, sweep.points - 1);
+}
+
+// The pattern grid of the radiation-pattern card: the antenna lies in the z = 0 plane and is
+// symmetric about y = 0, so one quarter of the sphere (theta 0 to 90, phi 0 to 180 degrees)
+// holds the whole pattern.
+inline constexpr int kPatternStepDeg = 5;
+inline constexpr int kThetaCount = 90 / kPatternStepDeg + 1;
+inline constexpr int kPhiCount = 180 / kPatternStepDeg + 1;
+
+// The most segments per wavelength at the highest swept frequency.
+inline constexpr int kSegmentsPerWavelength = 40;
+
+struct Deck {
+    std::string text;
+    std::vector<int> segmentsPerElement;
+    int totalSegments = 0;
+};
+
+// A deck, or why the geometry cannot be modelled.
+struct DeckOutcome {
+    Deck deck;
+    std::string error;
+};
+
+// The solver's input: every element a straight wire along y at its boom position along x, in
+// free space, an odd number of equal segments of at most a fortieth of the shortest swept
+// wavelength, the driven element fed by a voltage source on its centre segment; one frequency
+// card for the sweep and one pattern card. Refuses an element diameter that breaks the thin-wire
+// model: a radius above a hundredth of the shortest wavelength, or a segment shorter than two
+// radii.
+DeckOutcome writeDeck(const Antenna& antenna, const Sweep& sweep, const std::string& comment);
+
+// The segment count of one element: the least odd number of segments of at most maxSegmentM.
+int segmentsFor(double lengthM, double maxSegmentM);
+
+}  // namespace yagi

@@ -1,0 +1,139 @@
+#include "check/options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace yagi {
+
+namespace {
+
+bool readReal(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool readWhole(const std::string& text, int& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long whole = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || whole < -100000 || whole > 100000) return false;
+    value = static_cast<int>(whole);
+    return true;
+}
+
+// Points and sweep widths beyond these make no sense for one antenna.
+constexpr int kMaxPoints = 401;
+constexpr double kMaxSweepPercent = 50;
+
+}  // namespace
+
+const char* usageText() {
+    return "Usage: yagi-check FREQUENCY ELEMENTS [options]\n"
+           "Models the antenna that yagi designs for FREQUENCY (MHz) and ELEMENTS (2 to 10)\n"
+           "with the NEC-2 solver nec2c: cut list, gain, front-to-back, feed impedance, SWR,\n"
+           "beamwidths, the frequencies where it works best, and a verdict.\n"
+           "\n"
+           "  --diameter MM   element diameter in mm (default 10)\n"
+           "  --sweep PERCENT sweep half-width around FREQUENCY (default 10)\n"
+           "  --points N      swept frequencies, odd, 3 to 401 (default 41)\n"
+           "  --inches        cut list in inches as well\n"
+           "  --deck FILE     write the solver's input deck to FILE\n"
+           "  --json          the figures as JSON on standard output\n"
+           "  --plot FILE.svg patterns and sweep as an SVG picture\n"
+           "  --centre        find the design frequency whose antenna has its best gain\n"
+           "                  at FREQUENCY with this diameter, and show its cut list\n"
+           "  --help, --version\n"
+           "\n"
+           "Exit status: 0 done, 1 output could not be written, 2 wrong arguments,\n"
+           "3 nec2c not installed, 4 nec2c failed or its output could not be read.\n";
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> positional;
+    auto fail = [&o](const std::string& why) {
+        if (o.error.empty()) o.error = why;
+    };
+    for (int i = 1; i < argc && o.error.empty(); ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasValue = true;
+            }
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= argc) {
+                fail(arg + " needs a value");
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (hasValue) fail(arg + " takes no value");
+        };
+        if (arg == "--help") {
+            noValue();
+            o.action = Options::Action::Help;
+        } else if (arg == "--version") {
+            noValue();
+            o.action = Options::Action::Version;
+        } else if (arg == "--json") {
+            noValue();
+            o.json = true;
+        } else if (arg == "--centre" || arg == "--center") {
+            noValue();
+            o.centre = true;
+        } else if (arg == "--inches") {
+            noValue();
+            o.inches = true;
+        } else if (arg == "--diameter") {
+            if (takeValue() && (!readReal(value, o.diameterMm) || !(o.diameterMm > 0)))
+                fail("--diameter '" + value + "' must be a number of mm above 0");
+        } else if (arg == "--sweep") {
+            if (takeValue() && (!readReal(value, o.sweepPercent) || !(o.sweepPercent > 0) ||
+                                o.sweepPercent > kMaxSweepPercent))
+                fail("--sweep '" + value + "' must be a percentage above 0 and at most 50");
+        } else if (arg == "--points") {
+            if (takeValue() && (!readWhole(value, o.points) || o.points < 3 ||
+                                o.points > kMaxPoints || o.points % 2 == 0))
+                fail("--points '" + value +
+                     "' must be an odd whole number from 3 to 401 (the design frequency is the "
+                     "middle one)");
+        } else if (arg == "--deck") {
+            if (takeValue()) o.deckPath = value;
+            if (o.error.empty() && o.deckPath.empty()) fail("--deck needs a file name");
+        } else if (arg == "--plot") {
+            if (takeValue()) o.plotPath = value;
+            if (o.error.empty() && o.plotPath.empty()) fail("--plot needs a file name");
+        } else if (arg.size() > 1 && arg[0] == '-' &&
+                   !std::isdigit(static_cast<unsigned char>(arg[1])) && arg[1] != '.') {
+            fail("unknown option '" + arg + "'");
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (!o.error.empty() || o.action != Options::Action::Check) return o;
+    if (positional.size() != 2) {
+        fail(positional.size() < 2 ? "give the frequency in MHz and the number of elements"
+                                   : "unexpected argument '" + positional[2] + "'");
+        return o;
+    }
+    o.frequencyArg = positional[0];
+    o.elementArg = positional[1];
+    if (!o.deckPath.empty() && o.deckPath == o.plotPath)
+        fail("--deck and --plot name the same file");
+    return o;
+}
+
+}  // namespace yagi

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "check/check_run.h"
+
+namespace yagi {
+
+// The command line of yagi-check.
+struct Options {
+    enum class Action { Check, Help, Version } action = Action::Check;
+    std::string frequencyArg;
+    std::string elementArg;
+    double diameterMm = kDefaultDiameterMm;
+    double sweepPercent = kDefaultSweepPercent;
+    int points = kDefaultPoints;
+    std::string deckPath;
+    std::string plotPath;
+    bool json = false;
+    bool centre = false;
+    bool inches = false;
+    std::string error;  // the one line for a wrong command line; empty when it is fine
+};
+
+Options parseOptions(int argc, char** argv);
+
+// The --help text.
+const char* usageText();
+
+}  // namespace yagi

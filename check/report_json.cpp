@@ -1,0 +1,96 @@
+#include "check/report_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace yagi {
+
+namespace {
+
+std::string number(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// A single-precision value in its shortest exact decimal form.
+std::string single(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string optionalNumber(const std::optional<double>& value) {
+    return value ? number(*value) : "null";
+}
+
+std::string elementsJson(const YagiDesign& design) {
+    std::string text = "[";
+    const auto rows = cutRows(design);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "{\"position\": " + number(rows[i].positionMm) +
+                ", \"length\": " + number(rows[i].lengthMm) + "}";
+    }
+    return text + "]";
+}
+
+std::string sweepJson(const std::vector<Figures>& sweep) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < sweep.size(); ++i) {
+        const Figures& f = sweep[i];
+        if (i > 0) text += ",";
+        text += "\n    {\"frequency_mhz\": " + number(f.mhz) +
+                ", \"gain_dbi\": " + number(f.gainDbi) +
+                ", \"front_to_back_db\": " + number(f.frontToBackDb) +
+                ", \"front_to_rear_db\": " + number(f.frontToRearDb) +
+                ", \"impedance_ohm\": {\"r\": " + number(f.resistanceOhm) +
+                ", \"x\": " + number(f.reactanceOhm) + "}, \"swr_50\": " + number(f.swr50) + "}";
+    }
+    return text + "\n  ]";
+}
+
+}  // namespace
+
+std::string reportJson(const CheckRequest& request, const PreparedCheck& prepared,
+                       const Analysis& analysis, const CentreReport* centre) {
+    const YagiDesign& d = prepared.design;
+    const Figures& f = analysis.atDesign;
+    const SweepSummary& s = analysis.summary;
+    std::string j = "{\n";
+    auto add = [&j](const std::string& key, const std::string& value) {
+        j += "  \"" + key + "\": " + value + ",\n";
+    };
+    add("frequency_mhz", single(d.frequencyMhz));
+    add("elements", std::to_string(directorsOf(d) + 2));
+    add("diameter_mm", number(request.diameterMm));
+    add("gain_dbi", number(f.gainDbi));
+    add("gain_dbd", number(f.gainDbd));
+    add("front_to_back_db", number(f.frontToBackDb));
+    add("front_to_rear_db", number(f.frontToRearDb));
+    add("impedance_ohm",
+        "{\"r\": " + number(f.resistanceOhm) + ", \"x\": " + number(f.reactanceOhm) + "}");
+    add("swr_50", number(f.swr50));
+    add("best_gain_mhz", number(s.bestGainMhz));
+    add("best_gain_dbi", number(s.bestGainDbi));
+    add("best_front_to_back_mhz", number(s.bestFrontToBackMhz));
+    add("resonance_mhz", optionalNumber(s.resonanceMhz));
+    add("beamwidth_e_deg", optionalNumber(f.beamwidthEDeg));
+    add("beamwidth_h_deg", optionalNumber(f.beamwidthHDeg));
+    add("boom_mm", number(boomMm(d)));
+    add("gamma_rod_spacing_mm", number(static_cast<double>(gammaRodSpacingMm(d))));
+    add("segments", std::to_string(prepared.deck.totalSegments));
+    add("elements_mm", elementsJson(d));
+    if (centre != nullptr) {
+        add("centre", "{\"frequency_mhz\": " + single(centre->chosen.designMhz) +
+                          ", \"best_gain_mhz\": " + number(centre->chosen.bestGainMhz) +
+                          ", \"solver_runs\": " + std::to_string(centre->tries.size()) +
+                          ", \"elements_mm\": " + elementsJson(centre->design) + "}");
+    }
+    j += "  \"sweep\": " + sweepJson(analysis.sweep) + "\n}\n";
+    return j;
+}
+
+}  // namespace yagi

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "check/centre.h"
+#include "check/check_run.h"
+
+namespace yagi {
+
+// The cut list of a design: each element's position along the boom from the reflector and its
+// length in mm (and inches), the boom length and the gamma rod spacing as the A screen shows it.
+struct CutRow {
+    std::string name;
+    double positionMm = 0;
+    double lengthMm = 0;
+};
+std::vector<CutRow> cutRows(const YagiDesign& design);
+double boomMm(const YagiDesign& design);
+// The gamma rod spacing in mm with the A screen's digit pattern, without the padding.
+std::string gammaRodText(const YagiDesign& design);
+
+std::string cutListText(const YagiDesign& design, bool inches);
+// The cut lists of the asked design and the centred one, side by side.
+std::string cutListsSideBySide(const YagiDesign& asked, const YagiDesign& centred, bool inches);
+
+// What --centre found, for the reports.
+struct CentreReport {
+    std::vector<CentreTry> tries;
+    CentreTry chosen;
+    YagiDesign design;
+    double toleranceMhz = 0;
+};
+
+// The whole report: cut list, the figures at the design frequency, the sweep's best points, the
+// text chart when chart is set, the verdict, and the centred design when there is one.
+std::string reportText(const CheckRequest& request, const PreparedCheck& prepared,
+                       const Analysis& analysis, bool inches, bool chart,
+                       const CentreReport* centre);
+
+}  // namespace yagi

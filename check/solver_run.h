@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace yagi {
+
+// Running the NEC-2 solver (nec2c) as a child process.
+
+enum class SolverStatus { Ok, Missing, Failed, Interrupted };
+
+struct SolverRun {
+    SolverStatus status = SolverStatus::Failed;
+    std::string output;   // the solver's printed output when Ok
+    std::string message;  // what went wrong otherwise
+    double seconds = 0;   // wall time of the child
+    int stopSignal = 0;   // the signal that stopped the run when Interrupted
+};
+
+struct SolverOptions {
+    std::string program = "nec2c";  // looked up on PATH unless it holds a slash
+    double timeLimitSeconds = 120;
+    // A line on standard error while the run takes longer than half a second, when standard
+    // error is a terminal; points is the number of frequencies, for "frequency n of points".
+    bool progress = false;
+    int points = 0;
+};
+
+// The program's path, from PATH when the name has no slash; empty when there is none.
+std::string findProgram(const std::string& name);
+
+// Writes the deck into a private temporary folder, runs the solver on it with the time limit and
+// reads its output; the folder is removed in every case. A SIGINT, SIGTERM or SIGHUP while the
+// solver runs stops it and gives Interrupted with that signal (the caller ends by it then).
+SolverRun runSolver(const std::string& deck, const SolverOptions& options);
+
+}  // namespace yagi

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace yagi {
+
+// Runs yagi-check (or another program) as a child with the given arguments and environment
+// additions, and gives back what it wrote and its exit status.
+struct ProcessResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {},
+                         const std::string& input = "");
+
+ProcessResult runCheck(const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment = {});
+
+// python3 run on a script with the text on standard input; its output, or "status N: err".
+std::string python(const std::string& script, const std::string& input);
+
+// A fresh private folder for one test, removed at the end.
+struct ScratchFolder {
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path;
+};
+
+bool fileExists(const std::string& path);
+std::string readText(const std::string& path);
+
+}  // namespace yagi
