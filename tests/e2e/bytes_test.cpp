@@ -6,6 +6,7 @@
 // as soon as it reads the queries and change nothing that is written.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,24 +33,36 @@ std::string fixturePath(const std::string& name) {
     return std::string(YAGI_FIXTURES) + "/" + name + ".bytes";
 }
 
-// Types the road one key at a time, each after the program has written all it writes for the
-// one before, and returns every byte the program wrote until it ended.
-std::string bytesOfRoad(PtyOptions options) {
+// How a road ends after its keys: by itself, or by a signal sent to the program.
+struct RoadEnd {
+    int signal = 0;
+    int status = 0;                 // the exit status the program ends with
+    const char* errText = "";       // what it writes to standard error
+    const char* lateKey = nullptr;  // a key typed after the end
+};
+
+// Types the keys one at a time, each after the program has written all it writes for the one
+// before, and returns every byte the program wrote until it ended.
+std::string bytesOfRoad(const PtyOptions& options, const std::vector<std::string>& keys,
+                        const RoadEnd& end) {
     PtySession t(options);
     EXPECT_TRUE(waitForEntry(t)) << t.errText;
-    for (const std::string& key : kRoad) {
+    for (const std::string& key : keys) {
         const std::size_t before = t.raw.size();
         t.send(key);
         t.waitUntil([&] { return t.raw.size() > before || t.exited(); });
         t.settle(150);
     }
-    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
-    EXPECT_EQ(t.errText, "");
-    // A second Escape reaches the terminal after the program has ended: the terminal's own
-    // line mode may echo it, so the program's bytes are those written until then.
+    if (end.signal != 0) t.signal(end.signal);
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), end.status);
+    EXPECT_EQ(t.errText, end.errText);
+    // A key typed after the end reaches the terminal's own line mode, which may echo it: the
+    // program's bytes are those written until it ended.
     const std::string written = t.raw;
-    t.send(kEsc);
-    t.settle(50);
+    if (end.lateKey != nullptr) {
+        t.send(end.lateKey);
+        t.settle(50);
+    }
     return written;
 }
 
@@ -80,6 +93,8 @@ std::string firstDifference(const std::string& want, const std::string& got) {
 
 struct BytesCase {
     const char* name;
+    std::vector<std::string> keys;
+    RoadEnd end;
     // The environment beyond the defaults (24-bit colour, a UTF-8 locale, an xterm).
     std::map<std::string, std::optional<std::string>> environment;
 };
@@ -91,10 +106,11 @@ void PrintTo(const BytesCase& c, std::ostream* os) {
 class RoadBytes : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(RoadBytes, EqualTheRecordedBytes) {
+    const BytesCase& c = GetParam();
     PtyOptions options = yagiOptions();
-    for (const auto& [name, value] : GetParam().environment) options.environment[name] = value;
-    const std::string got = bytesOfRoad(options);
-    const std::string path = fixturePath(std::string("road_") + GetParam().name);
+    for (const auto& [name, value] : c.environment) options.environment[name] = value;
+    const std::string got = bytesOfRoad(options, c.keys, c.end);
+    const std::string path = fixturePath(std::string("road_") + c.name);
     const char* update = std::getenv("YAGI_UPDATE_FIXTURES");
     if (update != nullptr && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary) << got;
@@ -107,16 +123,35 @@ TEST_P(RoadBytes, EqualTheRecordedBytes) {
     EXPECT_EQ(firstDifference(want.str(), got), "");
 }
 
+const RoadEnd kByEscape{0, 0, "", "\x1b"};  // the road's second Escape comes after the end
+
 INSTANTIATE_TEST_SUITE_P(
     Colours, RoadBytes,
-    testing::Values(BytesCase{"truecolor", {}},
-                    BytesCase{"16_colours", {{"COLORTERM", std::nullopt}}},
+    testing::Values(BytesCase{"truecolor", kRoad, kByEscape, {}},
+                    BytesCase{"16_colours", kRoad, kByEscape, {{"COLORTERM", std::nullopt}}},
                     // Plain ASCII stand-ins for the glyphs.
                     BytesCase{"ascii",
+                              kRoad,
+                              kByEscape,
                               {{"COLORTERM", std::nullopt}, {"LANG", "C"}, {"LC_ALL", "C"}}},
-                    // No alternate screen, bright colours as bold, no
-                    // queries.
-                    BytesCase{"linux_console", {{"COLORTERM", std::nullopt}, {"TERM", "linux"}}}),
+                    // No alternate screen, bright colours as bold, no queries.
+                    BytesCase{"linux_console",
+                              kRoad,
+                              kByEscape,
+                              {{"COLORTERM", std::nullopt}, {"TERM", "linux"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The other ways out, each on the real terminal: a failure report, a break, a termination
+// signal.
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, RoadBytes,
+    testing::Values(BytesCase{"failure_report",
+                              {"1", "E", "3", "9", "\r"},
+                              RoadEnd{0, 6, "Error 6  at pgm-ctr: 104 \n"},
+                              {}},
+                    // Ctrl+\ while the frequency is typed.
+                    BytesCase{"break", {"1", "4", "\x1c"}, RoadEnd{}, {}},
+                    BytesCase{"termination", {"5", "0"}, RoadEnd{SIGTERM, 128 + SIGTERM}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
