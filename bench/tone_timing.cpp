@@ -16,8 +16,8 @@
 
 #include "bench/pty_measure.h"
 #include "console/core/audio_output.h"
-#include "console/linux/tone_output.h"
 #include "console/core/tone_queue.h"
+#include "console/linux/tone_output.h"
 #include "console/tones.h"
 
 namespace {
