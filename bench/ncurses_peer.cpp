@@ -163,10 +163,9 @@ enum class Where { Frequency, Elements, Result, Gamma, GainChart, End };
 
 int main() {
     std::setlocale(LC_ALL, "");
+    // Only the first screen is read before it is shown; the others when they are needed.
     const std::optional<Screen> entry = loadScreen("entry");
-    const std::optional<Screen> asks = loadScreen("entry_asks_elements");
-    const std::optional<Screen> chart = loadScreen("gain_chart");
-    if (!entry || !asks || !chart) return 2;
+    if (!entry) return 2;
     const char* colourTerm = std::getenv("COLORTERM");
     const bool trueColour = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                                       std::strcmp(colourTerm, "24bit") == 0);
@@ -179,10 +178,12 @@ int main() {
     setUpColours(trueColour);
 
     // The typed characters take the colours the fixture shows for the typed frequency.
-    PeerCell look = (*asks)[4 * kColumns + 45];
+    // Typed characters take the colours of the prompt before them.
+    PeerCell look = (*entry)[4 * kColumns + 44];
     look.glyph = L' ';
     Line frequency{4, 45, look, ""};
     Line elements{5, 45, look, ""};
+    std::optional<Screen> asks, chart;
     Screen result;
     Where where = Where::Frequency;
     show(*entry);
@@ -201,6 +202,8 @@ int main() {
                     break;
                 }
                 if (where == Where::Frequency) {
+                    if (!asks) asks = loadScreen("entry_asks_elements");
+                    if (!asks) break;
                     Screen s = *asks;
                     // The fixture's own typed frequency gives way to the one typed here.
                     for (int c = frequency.column;
@@ -232,6 +235,8 @@ int main() {
                     show(*g);
                     where = Where::Gamma;
                 } else if (key == 'g' || key == 'G') {
+                    if (!chart) chart = loadScreen("gain_chart");
+                    if (!chart) break;
                     show(*chart);
                     where = Where::GainChart;
                 } else if (key == 'n' || key == 'N') {

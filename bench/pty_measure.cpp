@@ -98,6 +98,23 @@ std::int64_t timedExchange(PtySession& t, const std::string& bytes, std::size_t 
     return end < 0 ? -1 : end - start;
 }
 
+bool paste(PtySession& t, const std::string& bytes, int timeoutMs) {
+    std::size_t done = 0;
+    const std::int64_t deadline = nowNs() + static_cast<std::int64_t>(timeoutMs) * 1000000;
+    while (done < bytes.size() && nowNs() < deadline) {
+        pollfd p{t.master, POLLIN | POLLOUT, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        if ((p.revents & POLLIN) != 0) t.pump(0);
+        if ((p.revents & POLLOUT) != 0) {
+            const ssize_t n = ::write(t.master, bytes.data() + done,
+                                      std::min<std::size_t>(4096, bytes.size() - done));
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+        if ((p.revents & (POLLHUP | POLLERR)) != 0) return false;
+    }
+    return done == bytes.size();
+}
+
 std::int64_t processCpuNs(pid_t pid) {
     std::int64_t total = 0;
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
@@ -145,6 +162,7 @@ Summary summarise(std::vector<double> values) {
     s.max = values.back();
     s.median = values[values.size() / 2];
     s.p90 = values[std::min(values.size() - 1, values.size() * 9 / 10)];
+    s.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
     return s;
 }
 

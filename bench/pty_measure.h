@@ -54,6 +54,10 @@ std::size_t drainQuiet(PtySession& t, int quietMs = 150);
 std::int64_t timedExchange(PtySession& t, const std::string& bytes, std::size_t expected,
                            int timeoutMs = 2000);
 
+// Writes all the bytes to the terminal as a paste would, reading the program's output meanwhile
+// so that neither side waits for the other; false when the program stopped taking them.
+bool paste(PtySession& t, const std::string& bytes, int timeoutMs = 120000);
+
 // CPU time of the whole process (all threads) in nanoseconds, from the scheduler's accounting.
 std::int64_t processCpuNs(pid_t pid);
 // The same from /proc/<pid>/stat (user + system), in clock ticks.
@@ -62,7 +66,7 @@ long processCpuTicks(pid_t pid);
 long statusKb(pid_t pid, const std::string& field);
 
 struct Summary {
-    double median = 0, p90 = 0, max = 0, min = 0;
+    double median = 0, p90 = 0, p99 = 0, max = 0, min = 0;
 };
 Summary summarise(std::vector<double> values);
 
