@@ -186,6 +186,11 @@ void figure(const std::string& name, const std::string& now, const std::string& 
     std::fflush(stdout);
 }
 
+void shownFigure(const std::string& name, const std::string& now) {
+    std::printf("@figure\t%s\t%s\t-\t-\n", name.c_str(), now.c_str());
+    std::fflush(stdout);
+}
+
 std::string ratio(double value) {
     return fixed(value, 2) + "×";
 }

@@ -58,4 +58,6 @@ void pinBench(int cpu);  // -1: every processor
 
 // One row of the summary table scripts/bench prints at the end, on a line of its own.
 void figure(const std::string& name, const std::string& now, const std::string& goal, bool met);
+// A row without a goal of its own, shown beside the others.
+void shownFigure(const std::string& name, const std::string& now);
 std::string ratio(double value);

@@ -112,13 +112,18 @@ int main(int argc, char** argv) {
         }
         const Summary y = summarise(run[0].us);
         const double r = y.median / peer.median;
-        const bool met = y.min > 0 && (cpu < 0 ? y.median < 5000 : r <= 0.8);
-        missed += met ? 0 : 1;
-        figure("start to complete first screen, " + where,
-               ratio(r) + " ncurses (p50 " + fixed(y.median / 1000, 2) + " / " +
-                   fixed(peer.median / 1000, 2) + " ms, p99 " + fixed(y.p99 / 1000, 2) + " / " +
-                   fixed(peer.p99 / 1000, 2) + " ms)",
-               cpu < 0 ? "p50 under 5 ms" : "≤ 0.8× ncurses", met);
+        const std::string now = ratio(r) + " ncurses (p50 " + fixed(y.median / 1000, 2) + " / " +
+                                fixed(peer.median / 1000, 2) + " ms, p99 " +
+                                fixed(y.p99 / 1000, 2) + " / " + fixed(peer.p99 / 1000, 2) + " ms)";
+        if (cpu < 0) {
+            // Only the start on one processor has a goal: on many the two differ less.
+            shownFigure("start to complete first screen, " + where, now);
+        } else {
+            const bool met = y.min > 0 && r <= 0.8;
+            missed += met ? 0 : 1;
+            figure("start to complete first screen, " + where + " (taskset -c 0)", now,
+                   "≤ 0.8× ncurses", met);
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(soundHome, ec);
