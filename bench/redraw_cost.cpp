@@ -132,37 +132,39 @@ double callsPerKey(const PtyOptions& plain, int keys) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
     int missed = 0;
-    {
-        PtySession yagi(benchOptions(true));
-        PtySession peer(peerOptions(true));
+    std::printf(
+        "CPU time of one redraw of the result screen (gamma match -> result), us, %d runs each,\n"
+        "the drawing thread alone (goal: at most 0.5 x ncurses)\n",
+        rounds);
+    const std::vector<int> widths = {26, 7, 8, 8, 8, 10};
+    std::puts(tableRow({"", "bytes", "p50", "p99", "min", "x ncurses"}, widths).c_str());
+    std::string now;
+    bool met = true;
+    for (const bool trueColour : {true, false}) {
+        PtySession yagi(benchOptions(trueColour));
+        PtySession peer(peerOptions(trueColour));
         Redraws y, p;
         if (!redraws(yagi, peer, rounds, y, p)) {
             std::fprintf(stderr, "a screen did not show\n");
             return 2;
         }
         const Summary sy = summarise(y.us), sp = summarise(p.us);
-        std::printf(
-            "CPU time of one redraw of the result screen (gamma match -> result), us, %d "
-            "runs each,\nthe drawing thread alone (goal: at most 0.5 x ncurses)\n",
-            rounds);
-        const std::vector<int> widths = {10, 7, 8, 8, 8};
-        std::puts(tableRow({"", "bytes", "p50", "p99", "min"}, widths).c_str());
-        std::puts(tableRow({"yagi", std::to_string(y.bytes), fixed(sy.median, 1), fixed(sy.p99, 1),
-                            fixed(sy.min, 1)},
-                           widths)
-                      .c_str());
-        std::puts(tableRow({"ncurses", std::to_string(p.bytes), fixed(sp.median, 1),
-                            fixed(sp.p99, 1), fixed(sp.min, 1)},
-                           widths)
-                      .c_str());
         const double r = sy.median / sp.median;
-        const bool met = sp.median > 0 && r <= 0.5;
-        missed += met ? 0 : 1;
-        figure("CPU per redraw of the result screen",
-               ratio(r) + " ncurses (p50 " + fixed(sy.median, 0) + " / " + fixed(sp.median, 0) +
-                   " us)",
-               "≤ 0.5×", met);
+        const std::string mode = trueColour ? ", 24-bit" : ", 16 colours";
+        std::puts(tableRow({"yagi" + mode, std::to_string(y.bytes), fixed(sy.median, 1),
+                            fixed(sy.p99, 1), fixed(sy.min, 1), fixed(r, 2)},
+                           widths)
+                      .c_str());
+        std::puts(tableRow({"ncurses" + mode, std::to_string(p.bytes), fixed(sp.median, 1),
+                            fixed(sp.p99, 1), fixed(sp.min, 1), ""},
+                           widths)
+                      .c_str());
+        met = met && sp.median > 0 && r <= 0.5;
+        now += (now.empty() ? "" : "; ") + ratio(r) + " ncurses (p50 " + fixed(sy.median, 0) +
+               " / " + fixed(sp.median, 0) + " us" + mode + ")";
     }
+    missed += met ? 0 : 1;
+    figure("CPU per redraw of the result screen", now, "≤ 0.5×", met);
 
     const int keys = 40;
     const double callsY = callsPerKey(benchOptions(true), keys);

@@ -76,7 +76,7 @@ std::string mib(long kb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string soundHome = homeWithFileSound();
     PtyOptions sound = benchOptions(true);
     sound.environment["HOME"] = soundHome;
