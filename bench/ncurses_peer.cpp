@@ -177,13 +177,12 @@ int main() {
     set_escdelay(25);
     setUpColours(trueColour);
 
-    // The typed characters take the colours the fixture shows for the typed frequency.
     // Typed characters take the colours of the prompt before them.
     PeerCell look = (*entry)[4 * kColumns + 44];
     look.glyph = L' ';
     Line frequency{4, 45, look, ""};
     Line elements{5, 45, look, ""};
-    std::optional<Screen> asks, chart;
+    std::optional<Screen> asks, chart, gamma;
     Screen result;
     Where where = Where::Frequency;
     show(*entry);
@@ -229,10 +228,9 @@ int main() {
             }
             case Where::Result:
                 if (key == 'a' || key == 'A') {
-                    const std::optional<Screen> g =
-                        loadScreen("gamma_" + fileName(frequency.text) + "mhz");
-                    if (!g) break;
-                    show(*g);
+                    if (!gamma) gamma = loadScreen("gamma_" + fileName(frequency.text) + "mhz");
+                    if (!gamma) break;
+                    show(*gamma);
                     where = Where::Gamma;
                 } else if (key == 'g' || key == 'G') {
                     if (!chart) chart = loadScreen("gain_chart");
@@ -240,6 +238,7 @@ int main() {
                     show(*chart);
                     where = Where::GainChart;
                 } else if (key == 'n' || key == 'N') {
+                    gamma.reset();  // it belongs to the frequency
                     frequency.text.clear();
                     elements.text.clear();
                     show(*entry);
