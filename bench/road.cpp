@@ -192,5 +192,5 @@ void shownFigure(const std::string& name, const std::string& now) {
 }
 
 std::string ratio(double value) {
-    return fixed(value, 2) + "×";
+    return fixed(value, 3) + "×";
 }

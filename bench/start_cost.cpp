@@ -66,6 +66,12 @@ long peakAfterPaste(const PtyOptions& o) {
     if (!stepShown(t, designRoad().front(), 100)) return -1;
     if (!paste(t, std::string(10 * 1024 * 1024, '7'))) return -1;
     t.settle(300, std::chrono::seconds(120));
+    // Keys past the line's end show nothing: the program is done when it stops using the CPU.
+    for (int i = 0; i < 300; ++i) {
+        const std::int64_t cpu = processCpuNs(t.pid);
+        t.settle(200);
+        if (processCpuNs(t.pid) - cpu < 1000000) break;
+    }
     return statusKb(t.pid, "VmHWM");
 }
 
