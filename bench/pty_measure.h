@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/core/terminal_render.h"
 #include "tests/e2e/pty_harness.h"
 
 namespace yagi {
@@ -17,6 +18,9 @@ namespace yagi {
 PtyOptions benchOptions(bool trueColour);
 
 std::int64_t nowNs();
+
+// Marks a colour key as a palette index rather than 0xRRGGBB.
+inline constexpr std::uint32_t kIndexedColourFlag = 0x1000000;
 
 // What one cell shows: its glyph as UTF-8, its colours and its blink.
 struct GridCell {
@@ -37,13 +41,6 @@ struct Grid {
 
 Grid snapshot(const PtySession& t);
 
-// The fewest bytes that turn a terminal showing `before` into one showing `after`: for a whole
-// screen (before null) a clear in the most common blank background, then one cursor move per run
-// of cells that differ (moves shortened to nothing, a backspace or a relative move where that is
-// shorter), one colour change per change of colours (only the parameters that change, in the
-// sequences the program uses), the glyphs, and the cursor mark placed and shown.
-std::size_t leastBytes(const Grid* before, const Grid& after);
-
 // Waits until the screen shows utf8 at (row, column), then until output has been quiet for
 // quietMs; false when the text never came.
 bool waitForShown(PtySession& t, int row, int column, const std::string& utf8, int quietMs = 150);
@@ -59,6 +56,10 @@ std::size_t drainQuiet(PtySession& t, int quietMs = 150);
 std::int64_t timedExchange(PtySession& t, const std::string& bytes, std::size_t expected,
                            int timeoutMs = 2000);
 
+// Writes all the bytes to the terminal as a paste would, reading the program's output meanwhile
+// so that neither side waits for the other; false when the program stopped taking them.
+bool paste(PtySession& t, const std::string& bytes, int timeoutMs = 120000);
+
 // CPU time of the whole process (all threads) in nanoseconds, from the scheduler's accounting.
 std::int64_t processCpuNs(pid_t pid);
 // The same from /proc/<pid>/stat (user + system), in clock ticks.
@@ -67,7 +68,7 @@ long processCpuTicks(pid_t pid);
 long statusKb(pid_t pid, const std::string& field);
 
 struct Summary {
-    double median = 0, p90 = 0, max = 0, min = 0;
+    double median = 0, p90 = 0, p99 = 0, max = 0, min = 0;
 };
 Summary summarise(std::vector<double> values);
 

@@ -1,9 +1,7 @@
-// Start: the time from starting the program until the first complete entry screen has been
-// read, with and without a sound device to open, and the program's peak resident memory.
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Start and memory: the time from starting the program in a pseudo-terminal until its first
+// complete entry screen has been read, on one processor and on all, against ncurses drawing the
+// same screen, alternating run by run; the peak resident memory after every screen of the road
+// and after a paste of 10 MB into the input line, against ncurses doing the same.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +10,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
-#include "bench/pty_measure.h"
-
-extern char** environ;
+#include "bench/road.h"
 
 namespace yagi {
 
@@ -31,28 +28,57 @@ std::string homeWithFileSound() {
     return dir;
 }
 
-// Microseconds until the entry screen's `bytes` bytes have been read; the session is kept in t.
-double timeToEntry(const PtyOptions& o, std::size_t bytes, std::unique_ptr<PtySession>& t) {
+// The length of the first complete screen, learnt once with the output left to settle.
+std::size_t entryLength(const PtyOptions& o) {
+    PtySession t(o);
+    if (!stepShown(t, designRoad().front(), 200)) std::exit(2);
+    return t.raw.size();
+}
+
+// Microseconds until the first screen's bytes have been read, -1 when they never came.
+double timeToEntry(const PtyOptions& o, std::size_t bytes, int cpu) {
     const std::int64_t start = nowNs();
-    t = std::make_unique<PtySession>(o);
+    std::unique_ptr<PtySession> t = startOn(o, cpu);
     if (!t->waitUntil([&] { return t->raw.size() >= bytes; }, std::chrono::seconds(5))) return -1;
     return static_cast<double>(nowNs() - start) / 1000.0;
 }
 
-// Microseconds for the program to start and end without a screen (--version): loading only.
-double loadOnly() {
-    const std::string binary = YAGI_BINARY_PATH;
-    char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("--version"), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", 1, 0);
-    const std::int64_t start = nowNs();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return static_cast<double>(nowNs() - start) / 1000.0;
+struct Case {
+    std::string name;
+    PtyOptions options;
+    std::size_t bytes = 0;
+    std::vector<double> us;
+};
+
+// The peak resident memory after each screen of the road (the largest of them), in KiB.
+long peakAlongRoad(const PtyOptions& o) {
+    PtySession t(o);
+    long peak = 0;
+    for (const RoadStep& s : designRoad()) {
+        if (s.shows.empty()) break;  // the end
+        if (!takeStep(t, s, 100)) return -1;
+        peak = std::max(peak, statusKb(t.pid, "VmHWM"));
+    }
+    return peak;
+}
+
+// The peak resident memory after 10 MB typed into the entry screen's input line at once.
+long peakAfterPaste(const PtyOptions& o) {
+    PtySession t(o);
+    if (!stepShown(t, designRoad().front(), 100)) return -1;
+    if (!paste(t, std::string(10 * 1024 * 1024, '7'))) return -1;
+    t.settle(300, std::chrono::seconds(120));
+    // Keys past the line's end show nothing: the program is done when it stops using the CPU.
+    for (int i = 0; i < 300; ++i) {
+        const std::int64_t cpu = processCpuNs(t.pid);
+        t.settle(200);
+        if (processCpuNs(t.pid) - cpu < 1000000) break;
+    }
+    return statusKb(t.pid, "VmHWM");
+}
+
+std::string mib(long kb) {
+    return fixed(static_cast<double>(kb) / 1024.0, 1) + " MiB";
 }
 
 }  // namespace
@@ -62,77 +88,76 @@ double loadOnly() {
 using namespace yagi;
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string soundHome = homeWithFileSound();
-    PtyOptions silent = benchOptions(true);
     PtyOptions sound = benchOptions(true);
     sound.environment["HOME"] = soundHome;
+    std::vector<Case> cases = {{"yagi", benchOptions(true), 0, {}},
+                               {"ncurses", peerOptions(true), 0, {}},
+                               {"yagi, ALSA file plugin", sound, 0, {}}};
+    for (Case& c : cases) c.bytes = entryLength(c.options);
 
-    // The entry screen's length, learnt once with the output left to settle.
-    std::size_t entryBytes = 0;
-    {
-        PtySession t(silent);
-        if (!waitForEntryPrompt(t)) return 2;
-        entryBytes = t.raw.size();
-    }
-    std::vector<double> withoutDevice, withDevice, loading;
-    long hwmEntry = 0, rssEntry = 0, hwmEnd = 0, hwmEndSound = 0;
-    for (int i = 0; i < runs; ++i) {
-        std::unique_ptr<PtySession> t;
-        withoutDevice.push_back(timeToEntry(silent, entryBytes, t));
-        std::unique_ptr<PtySession> s;
-        withDevice.push_back(timeToEntry(sound, entryBytes, s));
-        loading.push_back(loadOnly());
-        if (i == 0) {
-            t->settle(200);
-            hwmEntry = statusKb(t->pid, "VmHWM");
-            rssEntry = statusKb(t->pid, "VmRSS");
-            // Through every screen, then the peak just before the end.
-            for (PtySession* p : {t.get(), s.get()}) {
-                p->send("432\r10\r");
-                waitForResultScreen(*p);
-                p->send("a");
-                waitForShown(*p, 22, 20, " >>  Zurück zur Berechnung mit ESC ");
-                p->send("\x1b[27ug");
-                waitForShown(*p, 23, 14, " >> ZURÜCK ZUR BERECHNUNG MIT ESCAPE-TASTE");
-                p->settle(300);
+    std::printf(
+        "Start to the first complete entry screen, microseconds, %d runs each, alternating\n",
+        runs);
+    std::puts("(one processor: the program pinned to the first, the bench on the last)");
+    const std::vector<int> widths = {34, 6, 8, 8, 8, 8};
+    std::puts(tableRow({"case", "bytes", "p50", "p99", "max", "x ncurses"}, widths).c_str());
+    int missed = 0;
+    for (const int cpu : {0, -1}) {
+        std::vector<Case> run = cases;
+        for (int i = 0; i < runs; ++i) {
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                Case& c = run[(k + static_cast<std::size_t>(i)) % run.size()];
+                c.us.push_back(timeToEntry(c.options, c.bytes, cpu));
             }
-            hwmEnd = statusKb(t->pid, "VmHWM");
-            hwmEndSound = statusKb(s->pid, "VmHWM");
+        }
+        pinBench(-1);
+        const std::string where = cpu < 0 ? "all processors" : "one processor";
+        const Summary peer = summarise(run[1].us);
+        for (const Case& c : run) {
+            const Summary s = summarise(c.us);
+            std::puts(tableRow({c.name + ", " + where, std::to_string(c.bytes), fixed(s.median, 0),
+                                fixed(s.p99, 0), fixed(s.max, 0), fixed(s.median / peer.median, 2)},
+                               widths)
+                          .c_str());
+        }
+        const Summary y = summarise(run[0].us);
+        const double r = y.median / peer.median;
+        const std::string now = ratio(r) + " ncurses (p50 " + fixed(y.median / 1000, 2) + " / " +
+                                fixed(peer.median / 1000, 2) + " ms, p99 " +
+                                fixed(y.p99 / 1000, 2) + " / " + fixed(peer.p99 / 1000, 2) + " ms)";
+        if (cpu < 0) {
+            // Only the start on one processor has a goal: on many the two differ less.
+            shownFigure("start to complete first screen, " + where, now);
+        } else {
+            const bool met = y.min > 0 && r <= 0.8;
+            missed += met ? 0 : 1;
+            figure("start to complete first screen, " + where + " (taskset -c 0)", now,
+                   "≤ 0.8× ncurses", met);
         }
     }
     std::error_code ec;
     std::filesystem::remove_all(soundHome, ec);
 
-    std::printf("Start to first complete entry screen (%zu bytes), microseconds, %d runs\n",
-                entryBytes, runs);
-    std::puts("(goal: under 5000; the sound device must not delay the first screen)");
-    const std::vector<int> widths = {36, 8, 8, 8, 6};
-    std::puts(tableRow({"case", "median", "p90", "max", "goal"}, widths).c_str());
-    int missed = 0;
-    for (const auto& [name, v, counted] :
-         {std::tuple{"no sound device", withoutDevice, true},
-          std::tuple{"sound device (ALSA file plugin)", withDevice, true},
-          std::tuple{"load and exit only (--version)", loading, false}}) {
-        const Summary s = summarise(v);
-        const bool ok = s.median > 0 && s.median < 5000;
-        if (counted && !ok) ++missed;
-        std::puts(tableRow({name, fixed(s.median, 0), fixed(s.p90, 0), fixed(s.max, 0),
-                            counted ? (ok ? "met" : "MISSED") : "-"},
-                           widths)
+    std::puts("\nPeak resident memory (VmHWM), KiB (goal: under 4096 for yagi)");
+    const std::vector<int> w2 = {40, 8, 8, 10};
+    std::puts(tableRow({"when", "yagi", "ncurses", "x ncurses"}, w2).c_str());
+    const long roadY = peakAlongRoad(cases[0].options), roadP = peakAlongRoad(cases[1].options);
+    const long pasteY = peakAfterPaste(cases[0].options), pasteP = peakAfterPaste(cases[1].options);
+    for (const auto& [name, y, p] : {std::tuple{"after every screen of the road", roadY, roadP},
+                                     std::tuple{"after a paste of 10 MB", pasteY, pasteP}}) {
+        std::puts(tableRow({name, std::to_string(y), std::to_string(p),
+                            fixed(static_cast<double>(y) / static_cast<double>(p), 2)},
+                           w2)
                       .c_str());
     }
-    std::puts("\nPeak resident memory, KiB (goal: under 4096)");
-    const std::vector<int> w2 = {44, 8, 6};
-    std::puts(tableRow({"when", "KiB", "goal"}, w2).c_str());
-    for (const auto& [name, kb] :
-         {std::pair{"VmRSS at the entry screen", rssEntry},
-          std::pair{"VmHWM at the entry screen", hwmEntry},
-          std::pair{"VmHWM after every screen, no sound device", hwmEnd},
-          std::pair{"VmHWM after every screen, ALSA file plugin", hwmEndSound}}) {
-        const bool ok = kb > 0 && kb < 4096;
-        missed += ok ? 0 : 1;
-        std::puts(tableRow({name, std::to_string(kb), ok ? "met" : "MISSED"}, w2).c_str());
-    }
+    const bool memoryMet = roadY > 0 && roadY < 4096 && pasteY > 0 && pasteY < 4096;
+    missed += memoryMet ? 0 : 1;
+    figure("peak resident memory after every screen / after a 10 MB paste",
+           mib(roadY) + " / " + mib(pasteY) + " (" +
+               fixed(static_cast<double>(roadY) / static_cast<double>(roadP), 2) + "× / " +
+               fixed(static_cast<double>(pasteY) / static_cast<double>(pasteP), 2) + "× ncurses)",
+           "< 4 MiB both", memoryMet);
     return missed == 0 ? 0 : 1;
 }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/pty_measure.h"
+#include "bench/road.h"
 #include "console/core/audio_output.h"
 #include "console/core/tone_queue.h"
 #include "console/linux/tone_output.h"
@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
     const std::vector<int> w2 = {34, 10, 10, 10, 6};
     std::puts(tableRow({"", "samples", "expected", "silent", "goal"}, w2).c_str());
     int missed = delayOk ? 0 : 1;
+    figure("playTone to the first sample handed to the device (in the bench), p50/p90 ms",
+           fixed(d.median, 3) + " / " + fixed(d.p90, 3), "p90 ≤ " + fixed(kSubTickMs, 2), delayOk);
+    std::string silences;
+    bool gapsOk = true;
     for (const auto& [name, b] : {std::pair{"handed to the device", chirp},
                                   std::pair{"in the file the device wrote", fileChirp}}) {
         const std::size_t length = b.last - b.first + 1;
@@ -222,10 +226,14 @@ int main(int argc, char** argv) {
         const bool ok = b.silent == 0 && std::abs(static_cast<double>(length) - expected) <
                                              static_cast<double>(rate) / 900.0;
         missed += ok ? 0 : 1;
+        gapsOk = gapsOk && ok;
+        silences += (silences.empty() ? "" : " / ") + std::to_string(b.silent);
         std::puts(tableRow({name, std::to_string(length), fixed(expected, 1),
                             std::to_string(b.silent), ok ? "met" : "MISSED"},
                            w2)
                       .c_str());
     }
+    figure("silent samples between tones queued at once, handed / in the file", silences, "0",
+           gapsOk);
     return missed == 0 ? 0 : 1;
 }

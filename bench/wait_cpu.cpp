@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/pty_measure.h"
+#include "bench/road.h"
 
 namespace yagi {
 
@@ -54,16 +54,20 @@ int main(int argc, char** argv) {
     const std::vector<int> widths = {28, 12, 12, 10, 6};
     std::puts(tableRow({"waiting in", "cpu (us)", "stat ticks", "% core", "goal"}, widths).c_str());
     int missed = 0;
+    std::string now;
     for (const auto& [name, u] :
          {std::pair{"readLine (entry screen)", line}, std::pair{"menu (result screen)", menu}}) {
         const double percent = 100.0 * u.ns / (seconds * 1e9);
         const bool ok = percent < 0.1;
         missed += ok ? 0 : 1;
+        now += (now.empty() ? "" : " / ") + fixed(percent, 4) + " %";
         std::puts(tableRow({name, fixed(u.ns / 1000.0, 0), std::to_string(u.ticks),
                             fixed(percent, 4), ok ? "met" : "MISSED"},
                            widths)
                       .c_str());
     }
+    figure("CPU while waiting for a key, input line / menu", now + " of a core", "< 0.1 %",
+           missed == 0);
     // The counters do count: what the program has used since its start, drawing included.
     std::printf("(CPU since the program's start: %s us)\n",
                 fixed(static_cast<double>(processCpuNs(t.pid)) / 1000.0, 0).c_str());

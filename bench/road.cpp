@@ -1,0 +1,200 @@
+#include "bench/road.h"
+
+#include <sched.h>
+
+#include <cstdio>
+
+namespace yagi {
+
+namespace {
+
+constexpr const char* kFrequencyPrompt = " BETRIEBSFREQUENZ IN MHZ          ? ";
+constexpr const char* kElementsPrompt = " ANZAHL ELEMENTE (MAX.10 - MIN.2) ? ";
+
+const std::vector<TextAt> kResult = {{22, 2, "    Neuberechnung N "}, {14, 13, " m  ↕"}};
+
+RoadStep typed(const char* name, const char* key, int row, const char* line) {
+    return RoadStep{name, key, StepKind::Key, {{row, 46, line}}};
+}
+
+// The processors this process may run on, in order.
+std::vector<int> allowedProcessors() {
+    static const std::vector<int> cpus = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        std::vector<int> out;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) {
+            for (int i = 0; i < CPU_SETSIZE; ++i) {
+                if (CPU_ISSET(i, &set)) out.push_back(i);
+            }
+        }
+        if (out.empty()) out.push_back(0);
+        return out;
+    }();
+    return cpus;
+}
+
+void setAffinity(const std::vector<int>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cpus) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// The PC colour number of a colour as the terminal holds it, -1 when it is none of them.
+int pcColour(std::uint32_t key) {
+    static const int kFromIndexed[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if ((key & kIndexedColourFlag) != 0) {
+        const int i = static_cast<int>(key & 0xFF);
+        if (i >= 16 && i < 32) return i - 16;
+        if (i < 16) return kFromIndexed[i & 7] + (i >= 8 ? 8 : 0);
+        return -1;
+    }
+    for (int c = 0; c < 16; ++c) {
+        const Rgb rgb = colourRgb(c);
+        if ((static_cast<std::uint32_t>(rgb.red) << 16 |
+             static_cast<std::uint32_t>(rgb.green) << 8 | rgb.blue) == key) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+const std::vector<RoadStep>& designRoad() {
+    static const std::vector<RoadStep> road = {
+        {"first screen (start)", "", StepKind::Screen, {{5, 10, kFrequencyPrompt}}},
+        typed("typed 1", "1", 5, "1"),
+        typed("typed 4", "4", 5, "14"),
+        typed("typed 5", "5", 5, "145"),
+        {"Enter: element count", "\r", StepKind::Transition, {{6, 10, kElementsPrompt}}},
+        typed("typed 5", "5", 6, "5"),
+        {"Enter: result 145 MHz, 5 el.", "\r", StepKind::Screen, kResult},
+        {"A: gamma match",
+         "A",
+         StepKind::Screen,
+         {{22, 20, " >>  Zurück zur Berechnung mit ESC "}}},
+        {"Esc: result again", "\x1b", StepKind::Screen, kResult},
+        {"G: gain chart",
+         "G",
+         StepKind::Screen,
+         {{23, 14, " >> ZURÜCK ZUR BERECHNUNG MIT ESCAPE-TASTE"}}},
+        {"Esc: result again", "\x1b", StepKind::Screen, kResult},
+        {"N: entry screen", "N", StepKind::Screen, {{5, 10, kFrequencyPrompt}, {6, 10, "    "}}},
+        typed("typed 4", "4", 5, "4"),
+        typed("typed 3", "3", 5, "43"),
+        typed("typed 2", "2", 5, "432"),
+        {"Enter: element count", "\r", StepKind::Transition, {{6, 10, kElementsPrompt}}},
+        typed("typed 1", "1", 6, "1"),
+        typed("typed 0", "0", 6, "10"),
+        {"Enter: result 432 MHz, 10 el.", "\r", StepKind::Screen, kResult},
+        {"Esc: end", "\x1b", StepKind::Transition, {}},
+    };
+    return road;
+}
+
+const std::vector<RoadStep>& typingRoad() {
+    static const std::vector<RoadStep> road = {
+        {"first screen (start)", "", StepKind::Screen, {{5, 10, kFrequencyPrompt}}},
+        typed("typed key", "7", 5, "7"),
+        {"Backspace", "\x7f", StepKind::Key, {{5, 46, " "}}},
+    };
+    return road;
+}
+
+bool stepShown(PtySession& t, const RoadStep& step, int quietMs) {
+    if (step.shows.empty()) return t.waitForExit().has_value();
+    const bool shown = t.waitUntil([&] {
+        for (const TextAt& a : step.shows) {
+            const std::string want = a.utf8;
+            if (t.rowText(a.row, a.column, 80).compare(0, want.size(), want) != 0) return false;
+        }
+        return true;
+    });
+    t.settle(quietMs);
+    return shown;
+}
+
+bool takeStep(PtySession& t, const RoadStep& step, int quietMs) {
+    if (*step.keys != '\0') t.send(step.keys);
+    return stepShown(t, step, quietMs);
+}
+
+std::vector<StepResult> walk(PtySession& t, const std::vector<RoadStep>& road, std::string& error) {
+    std::vector<StepResult> out;
+    for (const RoadStep& s : road) {
+        const std::size_t start = t.raw.size();
+        if (!takeStep(t, s)) {
+            error = std::string("the step '") + s.name + "' did not show its screen";
+            return out;
+        }
+        out.push_back(StepResult{t.raw.substr(start), snapshot(t)});
+    }
+    return out;
+}
+
+PtyOptions peerOptions(bool trueColour) {
+    PtyOptions o = benchOptions(trueColour);
+    o.binary = YAGI_PEER_BINARY;
+    return o;
+}
+
+int differingCells(const Grid& a, const Grid& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
+        const GridCell& x = a.cells[i];
+        const GridCell& y = b.cells[i];
+        const bool blank = x.glyph == " " && y.glyph == " ";
+        if (x.glyph != y.glyph || pcColour(x.bg) != pcColour(y.bg) || x.blink != y.blink ||
+            (!blank && pcColour(x.fg) != pcColour(y.fg))) {
+            ++n;
+        }
+    }
+    if (a.cursorVisible != b.cursorVisible ||
+        (a.cursorVisible && (a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn))) {
+        ++n;
+    }
+    return n;
+}
+
+int processorCount() {
+    return static_cast<int>(allowedProcessors().size());
+}
+
+void pinBench(int cpu) {
+    if (cpu < 0) {
+        setAffinity(allowedProcessors());
+    } else {
+        setAffinity({allowedProcessors()[static_cast<std::size_t>(cpu)]});
+    }
+}
+
+std::unique_ptr<PtySession> startOn(const PtyOptions& options, int cpu) {
+    if (cpu < 0) {
+        pinBench(-1);
+        return std::make_unique<PtySession>(options);
+    }
+    // The child inherits the affinity at the fork; the bench moves away right after.
+    pinBench(cpu);
+    auto t = std::make_unique<PtySession>(options);
+    if (processorCount() > 1) pinBench(processorCount() - 1);
+    return t;
+}
+
+void figure(const std::string& name, const std::string& now, const std::string& goal, bool met) {
+    std::printf("@figure\t%s\t%s\t%s\t%s\n", name.c_str(), now.c_str(), goal.c_str(),
+                met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void shownFigure(const std::string& name, const std::string& now) {
+    std::printf("@figure\t%s\t%s\t-\t-\n", name.c_str(), now.c_str());
+    std::fflush(stdout);
+}
+
+std::string ratio(double value) {
+    return fixed(value, 3) + "×";
+}
+
+}  // namespace yagi

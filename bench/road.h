@@ -1,0 +1,67 @@
+#pragma once
+
+// The road of one design through every screen, walked by yagi and by its ncurses yardstick in
+// the same pseudo-terminal set-up: 145 Enter 5 Enter A Esc G Esc N 432 Enter 10 Enter Esc.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/pty_measure.h"
+
+namespace yagi {
+
+enum class StepKind { Screen, Transition, Key };
+
+struct TextAt {
+    int row, column;
+    const char* utf8;
+};
+
+struct RoadStep {
+    const char* name;
+    const char* keys;  // sent after the previous step has settled; "" for the start
+    StepKind kind;
+    std::vector<TextAt> shows;  // what the screen shows when the step is complete; none: the end
+};
+
+const std::vector<RoadStep>& designRoad();
+// The start, a typed character and Backspace on the input line.
+const std::vector<RoadStep>& typingRoad();
+
+struct StepResult {
+    std::string written;  // every byte written for the step
+    Grid grid;            // the screen afterwards
+};
+
+// Walks the session along the road; the steps' results, or fewer when a step did not show (the
+// failing step named in error).
+std::vector<StepResult> walk(PtySession& t, const std::vector<RoadStep>& road, std::string& error);
+
+// Sends the keys and waits until the step shows and the output has been quiet for quietMs.
+bool takeStep(PtySession& t, const RoadStep& step, int quietMs = 150);
+// Waits without sending anything.
+bool stepShown(PtySession& t, const RoadStep& step, int quietMs = 150);
+
+// The ncurses yardstick in the same pseudo-terminal set-up as benchOptions.
+PtyOptions peerOptions(bool trueColour);
+
+// The cells of two screens that differ in glyph, in PC colour (whether written as 24-bit
+// colour, as one of colours 16-31 holding the PC palette, or as one of the 16 indexed colours)
+// or in the cursor mark (counted as one cell); 0 when they show the same.
+int differingCells(const Grid& a, const Grid& b);
+
+// Starts the session with its threads on the given processor (-1: all of them): the bench
+// itself stays on the others.
+std::unique_ptr<PtySession> startOn(const PtyOptions& options, int cpu);
+// The processors the bench may use; the bench keeps to the last one when the program is pinned.
+int processorCount();
+void pinBench(int cpu);  // -1: every processor
+
+// One row of the summary table scripts/bench prints at the end, on a line of its own.
+void figure(const std::string& name, const std::string& now, const std::string& goal, bool met);
+// A row without a goal of its own, shown beside the others.
+void shownFigure(const std::string& name, const std::string& now);
+std::string ratio(double value);
+
+}  // namespace yagi
