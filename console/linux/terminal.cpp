@@ -62,7 +62,7 @@ bool openTerminal() {
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
     installTerminalSignals(session);
     // The Linux console knows neither query; its answers would only arrive as stray keys.
-    if (!session.options.linuxConsole) keys.sendQueries();
+    if (!session.options.linuxConsole) session.afterFirstEnter = [] { keys.sendQueries(); };
     platform().display = &display;
     platform().keys = &keys;
     return true;

@@ -1,6 +1,7 @@
 #include "console/linux/terminal_display.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,7 @@ void TerminalDisplay::enterTextMode() {
     if (session.kittySupported.load() && !session.kittyPushed.exchange(true)) out += kKittyPush;
     session.write(out);
     haveShown = false;
+    if (session.afterFirstEnter) std::exchange(session.afterFirstEnter, nullptr)();
 }
 
 void TerminalDisplay::present(const TextScreen& screen) {

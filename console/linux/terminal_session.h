@@ -39,6 +39,9 @@ struct TerminalSession {
     std::function<TerminalSize()> size;
     // Runs just before the terminal is given back (collects late answers to queries).
     std::function<void()> beforeRestore;
+    // Runs once the grid's screen has been entered for the first time (sends the queries, which
+    // no terminal may misread on the user's screen).
+    std::function<void()> afterFirstEnter;
 };
 
 // Settings for the program's raw mode, derived from the settings found.

@@ -82,6 +82,20 @@ TEST(Terminal, DriverEndsWithTerminalRestored) {
     EXPECT_EQ(t.errText, "");
 }
 
+// The queries are written only once the grid's own screen is entered: a terminal that reads one
+// of them as something else (st takes the kitty query for "restore cursor") then changes only
+// that screen, never the user's.
+TEST(Terminal, NothingIsWrittenBeforeTheAlternateScreen) {
+    PtySession t(driverOptions());
+    startDriver(t);
+    EXPECT_EQ(t.raw.rfind("\x1b[?1049h", 0), 0u) << t.raw.substr(0, 40);
+    const std::size_t kittyQuery = t.raw.find("\x1b[?u");
+    const std::size_t attributesQuery = t.raw.find("\x1b[c");
+    EXPECT_NE(kittyQuery, std::string::npos);
+    EXPECT_NE(attributesQuery, std::string::npos);
+    EXPECT_LT(kittyQuery, attributesQuery);
+}
+
 TEST(Terminal, RawModeSettings) {
     PtySession t(driverOptions());
     startDriver(t);
