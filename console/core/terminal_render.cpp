@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "console/core/cp437.h"
+#include "console/core/sgr_sequence.h"
 #include "console/core/utf8.h"
 
 namespace {
@@ -29,11 +31,6 @@ constexpr std::array<Rgb, 16> kPalette = {{
 
 // The PC numbers the colours blue, green, red; the terminal's indexed colours red, green, blue.
 constexpr std::array<int, 8> kIndexedColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void appendParameter(std::string& params, const std::string& p) {
-    if (!params.empty()) params += ';';
-    params += p;
-}
 
 std::string rgbParameter(int selector, Rgb c) {
     return std::to_string(selector) + ";2;" + std::to_string(c.red) + ';' +
@@ -97,26 +94,25 @@ std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& optio
     const int fg = to & 0x0F;
     const int bg = (to >> 4) & 0x07;
     const bool blink = (to & 0x80) != 0;
-    std::string params;
+    std::vector<std::string> groups;
     if (from < 0) {
-        params = "0";
-        if (usesBold(options) && fg >= 8) appendParameter(params, "1");
-        if (blink) appendParameter(params, "5");
-        appendParameter(params, foregroundParameter(fg, options));
-        appendParameter(params, backgroundParameter(bg, options));
+        groups.push_back("0");
+        if (usesBold(options) && fg >= 8) groups.push_back("1");
+        if (blink) groups.push_back("5");
+        groups.push_back(foregroundParameter(fg, options));
+        groups.push_back(backgroundParameter(bg, options));
     } else {
         const int oldFg = from & 0x0F;
         const int oldBg = (from >> 4) & 0x07;
         const bool oldBlink = (from & 0x80) != 0;
         if (usesBold(options) && (fg >= 8) != (oldFg >= 8)) {
-            appendParameter(params, fg >= 8 ? "1" : "22");
+            groups.push_back(fg >= 8 ? "1" : "22");
         }
-        if (blink != oldBlink) appendParameter(params, blink ? "5" : "25");
-        if (fg != oldFg) appendParameter(params, foregroundParameter(fg, options));
-        if (bg != oldBg) appendParameter(params, backgroundParameter(bg, options));
+        if (blink != oldBlink) groups.push_back(blink ? "5" : "25");
+        if (fg != oldFg) groups.push_back(foregroundParameter(fg, options));
+        if (bg != oldBg) groups.push_back(backgroundParameter(bg, options));
     }
-    if (params.empty()) return "";
-    return "\x1b[" + params + "m";
+    return sgrSequences(groups);
 }
 
 namespace {

@@ -45,10 +45,10 @@ TEST_P(AttributeSgr, Bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AttributeSgr,
     ::testing::Values(
-        SgrCase{-1, 0x07, kTrue, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
-        SgrCase{-1, 0x1E, kTrue, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        SgrCase{-1, 0x6F, kTrue, "\x1b[0;38;2;255;255;255;48;2;170;85;0m"},
-        SgrCase{-1, 0xFF, kTrue, "\x1b[0;5;38;2;255;255;255;48;2;170;170;170m"},
+        SgrCase{-1, 0x07, kTrue, "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m"},
+        SgrCase{-1, 0x1E, kTrue, "\x1b[m\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        SgrCase{-1, 0x6F, kTrue, "\x1b[m\x1b[38;2;255;255;255;48;2;170;85;0m"},
+        SgrCase{-1, 0xFF, kTrue, "\x1b[0;5m\x1b[38;2;255;255;255;48;2;170;170;170m"},
         SgrCase{0x07, 0x07, kTrue, ""}, SgrCase{0x07, 0x08, kTrue, "\x1b[38;2;85;85;85m"},
         SgrCase{0x07, 0x37, kTrue, "\x1b[48;2;0;170;170m"}, SgrCase{0x07, 0x87, kTrue, "\x1b[5m"},
         SgrCase{0x87, 0x07, kTrue, "\x1b[25m"}, SgrCase{-1, 0x14, kIndexed, "\x1b[0;31;44m"},
@@ -67,9 +67,10 @@ TEST(TerminalRender, TrueColourParametersForAllColours) {
     for (int fg = 0; fg < 16; ++fg) {
         for (int bg = 0; bg < 8; ++bg) {
             const std::string expected =
-                "\x1b[0;38;2;" + std::to_string(kRgb[fg][0]) + ';' + std::to_string(kRgb[fg][1]) +
-                ';' + std::to_string(kRgb[fg][2]) + ";48;2;" + std::to_string(kRgb[bg][0]) + ';' +
-                std::to_string(kRgb[bg][1]) + ';' + std::to_string(kRgb[bg][2]) + 'm';
+                "\x1b[m\x1b[38;2;" + std::to_string(kRgb[fg][0]) + ';' +
+                std::to_string(kRgb[fg][1]) + ';' + std::to_string(kRgb[fg][2]) + ";48;2;" +
+                std::to_string(kRgb[bg][0]) + ';' + std::to_string(kRgb[bg][1]) + ';' +
+                std::to_string(kRgb[bg][2]) + 'm';
             EXPECT_EQ(attributeSgr(-1, static_cast<CellAttribute>(fg | bg << 4), kTrue), expected);
         }
     }
@@ -310,7 +311,7 @@ TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 2u);
     // The first present draws everything: a blank grid is a clear in its colours.
-    EXPECT_EQ(r.writes[1], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[?25l");
+    EXPECT_EQ(r.writes[1], "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[?25l");
     cellAt(screen, 1, 1) = Cell{'a', 7};
     cellAt(screen, 25, 80) = Cell{'b', 7};
     r.display.present(screen);
@@ -341,7 +342,7 @@ TEST(TerminalDisplay, SmallTerminalShowsNoticeThenRepaints) {
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 4u);
     // Repainted whole: cleared, then the one cell that is not blank.
-    EXPECT_EQ(r.writes[3], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[2;2Hq\x1b[?25l");
+    EXPECT_EQ(r.writes[3], "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[2;2Hq\x1b[?25l");
 }
 
 TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
