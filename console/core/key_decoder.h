@@ -11,6 +11,7 @@
 enum class KeyEventKind {
     Key,               // a PC key
     Break,             // the break request (Ctrl+\, Ctrl+Pause)
+    Suspend,           // the suspend key (Ctrl+Z) that the terminal sent as a sequence
     KittyFlags,        // the terminal answered the kitty keyboard protocol query
     DeviceAttributes,  // the terminal answered the device-attributes query
 };

@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/program.h"
 #include "console/core/text_screen.h"
+#include "console/linux/terminal_suspend.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
@@ -75,6 +76,10 @@ void TerminalKeys::deliver() {
                 break;
             case KeyEventKind::Break:
                 requestBreak();
+                break;
+            case KeyEventKind::Suspend:
+                // The keys before it are in the buffer, those after it follow the continue.
+                suspendAsTheTerminalWould(session);
                 break;
             case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:

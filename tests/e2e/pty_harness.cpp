@@ -237,6 +237,7 @@ PtySession::PtySession(const PtyOptions& options) {
     fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
+    answerKitty = options.kittyKeyboard;
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, answerToProgram, this);
@@ -273,6 +274,10 @@ void PtySession::readMaster() {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) return;
         raw.append(buffer, static_cast<size_t>(n));
+        if (answerKitty && raw.find("\x1b[?u") != std::string::npos) {
+            answerKitty = false;
+            send("\x1b[?0u");
+        }
         vterm_input_write(vt, buffer, static_cast<size_t>(n));
     }
 }

@@ -38,6 +38,9 @@ struct PtyOptions {
     // foreground back while the program is stopped, reports the stop and continues the program
     // on request; it ends with the program's own status.
     bool jobControl = false;
+    // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
+    // that libvterm answers), so that the program pushes its keyboard flags.
+    bool kittyKeyboard = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
@@ -94,6 +97,7 @@ struct PtySession {
     bool cursorBlink = false;
     int cursorShape = 0;
     bool altScreen = false;
+    bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
     std::optional<int> status;
     std::string home;
     // With jobControl: the program itself (pid is then its shell), the signals that stopped it

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Events as text: "character/keyCode" for a key, "Break", "Kitty(flags)", "DA".
+// Events as text: "character/keyCode" for a key, "Break", "Suspend", "Kitty(flags)", "DA".
 std::string describe(const std::vector<KeyEvent>& events) {
     std::string text;
     for (const KeyEvent& e : events) {
@@ -20,6 +20,9 @@ std::string describe(const std::vector<KeyEvent>& events) {
                 break;
             case KeyEventKind::Break:
                 text += "Break";
+                break;
+            case KeyEventKind::Suspend:
+                text += "Suspend";
                 break;
             case KeyEventKind::KittyFlags:
                 text += "Kitty(" + std::to_string(e.key.character) + ")";
@@ -116,6 +119,8 @@ const Case kCases[] = {
     {"\x1B[97;65u", "65/30"}, {"\x1B[97;2;65u", "65/30"}, {"\x1B[97;;229u", "134/0"},
     {"\x1B[97;1:2u", "97/30"}, {"\x1B[97;1:3u", ""}, {"\x1B[97;5:3u", ""},
     {"\x1B[97;9u", ""}, {"\x1B[92;5u", "Break"}, {"\x1B[92;6u", ""},
+    {"\x1B[122;5u", "Suspend"}, {"\x1B[122;6u", "Suspend"}, {"\x1B[122;5:3u", ""},
+    {"\x1B[122;7u", "0/44"}, {"\x1B[27;5;122~", "Suspend"}, {"\x1B[26u", ""},
     {"\x1B[57362;5u", "Break"}, {"\x1B[57362u", ""}, {"\x1B[57362;5:3u", ""},
     {"\x1B[127;5u", "127/14"}, {"\x1B[127;3u", "0/14"}, {"\x1B[9;2u", "0/15"},
     {"\x1B[9;5u", "0/148"}, {"\x1B[13;3u", "0/28"}, {"\x1B[13;5u", "10/28"},
