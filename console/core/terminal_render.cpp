@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/core/cp437.h"
+#include "console/core/cursor_shape.h"
 #include "console/core/sgr_sequence.h"
 #include "console/core/utf8.h"
 
@@ -58,8 +59,12 @@ const char* cursorShapeSequence(const DisplayOptions& o) {
     return o.linuxConsole ? "\x1b[?2c" : "\x1b[3 q";
 }
 
-const char* cursorDefaultShapeSequence(const DisplayOptions& o) {
-    return o.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+bool mayShapeCursor(const DisplayOptions& o) {
+    return o.linuxConsole || o.startCursorShape >= 0;
+}
+
+const char* cursorStartShapeSequence(const DisplayOptions& o) {
+    return o.linuxConsole ? "\x1b[?0c" : cursorShapeSequenceOf(o.startCursorShape);
 }
 
 // Appends text at length, as far as capacity allows; plain copying, safe in a signal handler.
@@ -308,7 +313,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         }
     }
     if (next.cursorShown) {
-        if (!state.cursorShaped) {
+        if (!state.cursorShaped && mayShapeCursor(options)) {
             out += cursorShapeSequence(options);
             state.cursorShaped = true;
         }
@@ -346,7 +351,7 @@ std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOpti
     std::size_t length = 0;
     if (kittyPushed) appendRaw(buffer, capacity, length, kKittyPop);
     appendRaw(buffer, capacity, length, "\x1b[0m");
-    if (cursorShaped) appendRaw(buffer, capacity, length, cursorDefaultShapeSequence(options));
+    if (cursorShaped) appendRaw(buffer, capacity, length, cursorStartShapeSequence(options));
     appendRaw(buffer, capacity, length, "\x1b[?25h");
     if (textMode) {
         appendRaw(buffer, capacity, length, options.linuxConsole ? "\x1b[2J\x1b[H" : "\x1b[?1049l");

@@ -11,6 +11,10 @@ struct DisplayOptions {
     bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
     bool utf8 = false;          // glyphs as UTF-8, else as plain ASCII stand-ins
     bool linuxConsole = false;  // the Linux virtual console: no alternate screen, bold brights
+    // The cursor shape found at start (0 to 6, as DECSCUSR takes it), -1 when the terminal did
+    // not tell: then the shape is never changed, since nothing could give it back. The Linux
+    // console has its own cursor sequences and is shaped either way.
+    int startCursorShape = -1;
 };
 
 // What the renderer knows about the terminal between two presents.
@@ -54,7 +58,7 @@ const char* enterSequence(const DisplayOptions& options);
 std::string tooSmallNotice(const DisplayOptions& options);
 
 // Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
-// default cursor shape, visible cursor, main screen. Async-signal-safe (plain copying only);
+// the cursor shape found at start (where it was changed), visible cursor, main screen. Async-signal-safe (plain copying only);
 // returns the length, at most capacity.
 std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
                            bool kittyPushed, bool cursorShaped, bool textMode);

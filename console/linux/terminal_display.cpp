@@ -36,7 +36,7 @@ void TerminalDisplay::present(const TextScreen& screen) {
     }
     const bool full = repaint || !haveShown || noticeShown;
     noticeShown = false;
-    const std::string out = renderChanges(shown, screen, session.options, full, state);
+    const std::string out = renderChanges(shown, screen, displayOptionsNow(session), full, state);
     if (state.cursorShaped) session.cursorShaped.store(true);
     if (!out.empty()) session.write(out);
     shown = screen;
@@ -49,7 +49,7 @@ void TerminalDisplay::restore(const TextScreen&) {
     const bool wasActive = session.active.exchange(false);
     std::array<char, 128> buffer{};
     const std::size_t n = composeRestore(
-        buffer.data(), buffer.size(), session.options, session.kittyPushed.exchange(false),
+        buffer.data(), buffer.size(), displayOptionsNow(session), session.kittyPushed.exchange(false),
         session.cursorShaped.exchange(false), session.textMode.exchange(false));
     session.write(std::string_view(buffer.data(), n));
     if (wasActive) restoreTermios(session);

@@ -245,6 +245,7 @@ PtySession::PtySession(const PtyOptions& options) {
     vterm_screen_set_callbacks(screen, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, options.terminalSetup.data(), options.terminalSetup.size());
 }
 
 PtySession::~PtySession() {

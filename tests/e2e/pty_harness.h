@@ -41,6 +41,8 @@ struct PtyOptions {
     // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
     // that libvterm answers), so that the program pushes its keyboard flags.
     bool kittyKeyboard = false;
+    // Bytes the terminal has shown before the program starts (the state the user left it in).
+    std::string terminalSetup;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also

@@ -211,9 +211,41 @@ TEST(Terminal, CursorMarkIsABlinkingUnderlineOnlyWhenShown) {
     t.send("Q");
     EXPECT_EQ(exitCode(t.waitForExit()), 0);
     expectRestored(t);
-    // The cursor shape is given back as the terminal's default.
-    EXPECT_NE(t.raw.rfind("\x1b[0 q"), std::string::npos);
 }
+
+struct StartShapeCase {
+    const char* setup;  // what the user's terminal was given before the program
+    int shape;
+    bool blink;
+};
+
+class CursorShapeAtStart : public ::testing::TestWithParam<StartShapeCase> {};
+
+// The shape the terminal reports at start is what the end gives back, not the terminal's
+// default shape.
+TEST_P(CursorShapeAtStart, IsGivenBackAtTheEnd) {
+    PtyOptions o = driverOptions();
+    o.terminalSetup = GetParam().setup;
+    PtySession t(o);
+    startDriver(t);
+    t.send("K");
+    ASSERT_TRUE(t.waitUntil([&] { return t.cursorVisible; }));
+    t.settle();
+    EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_TRUE(t.cursorBlink);
+    t.send("Q");
+    EXPECT_EQ(exitCode(t.waitForExit()), 0);
+    expectRestored(t);
+    EXPECT_EQ(t.cursorShape, GetParam().shape);
+    EXPECT_EQ(t.cursorBlink, GetParam().blink);
+    EXPECT_EQ(t.raw.find("\x1b[0 q"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CursorShapeAtStart,
+    ::testing::Values(StartShapeCase{"\x1b[6 q", VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+                      StartShapeCase{"\x1b[2 q", VTERM_PROP_CURSORSHAPE_BLOCK, false},
+                      StartShapeCase{"\x1b[3 q", VTERM_PROP_CURSORSHAPE_UNDERLINE, true}));
 
 TEST(Terminal, CtrlCIsAnOrdinaryKey) {
     PtySession t(driverOptions());

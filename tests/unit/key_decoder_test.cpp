@@ -30,6 +30,11 @@ std::string describe(const std::vector<KeyEvent>& events) {
             case KeyEventKind::DeviceAttributes:
                 text += "DA";
                 break;
+            case KeyEventKind::CursorShape:
+                text += "Shape(" +
+                        (e.key.keyCode == 1 ? std::to_string(e.key.character) : std::string("?")) +
+                        ")";
+                break;
         }
     }
     return text;
@@ -130,6 +135,10 @@ const Case kCases[] = {
     {"\x1B[27u\x1B[27u", "27/1 27/1"},
     // Answers of the terminal, reports and paste markers.
     {"\x1B[?1u", "Kitty(1)"}, {"\x1B[?0u", "Kitty(0)"}, {"\x1B[?31u", "Kitty(31)"},
+    {"\x1BP1$r2 q\x1B\\", "Shape(2)"}, {"\x1BP1$r0 q\x1B\\a", "Shape(0) 97/30"},
+    {"\x1BP0$r\x1B\\", "Shape(?)"}, {"\x1BP1$r7 q\x1B\\", "Shape(?)"},
+    {"\x1BP1$r0m\x1B\\", "Shape(?)"}, {"\x1BP1$r6 q", "", true}, {"\x1BP", "0/25", true},
+    {"\x1BPx", "0/25 120/45"}, {"\x1BP1x", "0/25 49/2 120/45"},
     {"\x1B[?62;22c", "DA"}, {"\x1B[?1;2c", "DA"}, {"\x1B[>1;4000;0c", ""},
     {"\x1B[I", ""}, {"\x1B[O", ""}, {"\x1B[M !!", ""}, {"\x1B[M !!a", "97/30"},
     {"\x1B[<0;10;20M", ""}, {"\x1B[<0;10;20m", ""}, {"\x1B[12;40R", ""}, {"\x1B[1;2R", ""},

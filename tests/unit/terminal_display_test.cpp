@@ -15,6 +15,8 @@ const DisplayOptions kTrue{true, true, false};
 const DisplayOptions kIndexed{false, true, false};
 const DisplayOptions kLinux{false, true, true};
 const DisplayOptions kAscii{true, false, false};
+// The terminal reported a steady block cursor at start.
+const DisplayOptions kTrueBlock{true, true, false, 2};
 
 TextScreen blankScreen() {
     return TextScreen{};
@@ -241,14 +243,14 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
         {false, 6, 1, "\x1b[?25l"},
         {true, 6, 1, "\x1b[?25h"},
     };
-    TerminalState s = afterFirstPresent(kTrue);
+    TerminalState s = afterFirstPresent(kTrueBlock);
     TextScreen previous = blankScreen();
     for (const Step& step : steps) {
         TextScreen next = previous;
         next.cursorShown = step.shown;
         next.cursorRow = step.row;
         next.cursorColumn = step.column;
-        EXPECT_EQ(renderChanges(previous, next, kTrue, false, s), step.expected);
+        EXPECT_EQ(renderChanges(previous, next, kTrueBlock, false, s), step.expected);
         previous = next;
     }
     // A small change is written with the mark in place; a large one hides it while writing.
@@ -267,6 +269,36 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
     EXPECT_EQ(large.substr(large.size() - end.size()), end);
 }
 
+// The cursor mark gets its shape only where the shape found at start is known and so can be
+// given back; the end sets that shape again.
+TEST(TerminalRender, CursorShapedOnlyWhereTheStartShapeIsKnown) {
+    struct Case {
+        int startShape;
+        const char* shown;
+        const char* restore;
+    };
+    const Case cases[] = {
+        {-1, "\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[?25h\x1b[?1049l"},
+        {0, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l"},
+        {2, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[2 q\x1b[?25h\x1b[?1049l"},
+        {6, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[6 q\x1b[?25h\x1b[?1049l"},
+    };
+    for (const Case& c : cases) {
+        DisplayOptions o = kTrue;
+        o.startCursorShape = c.startShape;
+        TerminalState s = afterFirstPresent(o);
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        after.cursorShown = true;
+        after.cursorRow = 5;
+        after.cursorColumn = 7;
+        EXPECT_EQ(renderChanges(before, after, o, false, s), c.shown) << c.startShape;
+        char buffer[128];
+        const std::size_t n = composeRestore(buffer, sizeof buffer, o, false, s.cursorShaped, true);
+        EXPECT_EQ(std::string(buffer, n), c.restore) << c.startShape;
+    }
+}
+
 TEST(TerminalRender, LinuxConsoleCursorShape) {
     TerminalState s = afterFirstPresent(kLinux);
     const TextScreen before = blankScreen();
@@ -277,8 +309,8 @@ TEST(TerminalRender, LinuxConsoleCursorShape) {
 
 TEST(TerminalRender, RestoreOrder) {
     char buffer[128];
-    std::size_t n = composeRestore(buffer, sizeof buffer, kTrue, true, true, true);
-    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    std::size_t n = composeRestore(buffer, sizeof buffer, kTrueBlock, true, true, true);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[2 q\x1b[?25h\x1b[?1049l");
     n = composeRestore(buffer, sizeof buffer, kTrue, false, false, false);
     EXPECT_EQ(std::string(buffer, n), "\x1b[0m\x1b[?25h");
     n = composeRestore(buffer, sizeof buffer, kLinux, false, true, true);
@@ -349,11 +381,12 @@ TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
     RecordedDisplay r;
     TextScreen screen = blankScreen();
     r.display.enterTextMode();
+    r.session.startCursorShape.store(1);  // as the terminal's answer sets it
     screen.cursorShown = true;
     r.display.present(screen);
     r.session.kittyPushed.store(true);
     r.display.restore(screen);
-    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[1 q\x1b[?25h\x1b[?1049l");
     EXPECT_FALSE(r.session.textMode.load());
     EXPECT_FALSE(r.session.kittyPushed.load());
 }
