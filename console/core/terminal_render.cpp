@@ -206,16 +206,17 @@ int blankTailStart(const TextScreen& s, int row) {
     return column;
 }
 
-// Writes the cells of next that differ from base: per run one move (or the cells between
-// rewritten, where shorter), one colour change where the colours change, a blank row tail
-// erased to the end of the line.
-void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p) {
+// Writes the cells of next that differ from base (every cell with everyCell): per run one move
+// (or the cells between rewritten, where shorter), one colour change where the colours change,
+// a blank row tail erased to the end of the line where erasing paints the background.
+void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
+                      bool everyCell = false) {
     for (int row = 1; row <= kScreenRows; ++row) {
         const int tail = blankTailStart(next, row);
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = cellAt(next, row, column);
-            if (cell == cellAt(base, row, column)) continue;
-            if (column >= tail) {
+            if (!everyCell && cell == cellAt(base, row, column)) continue;
+            if (column >= tail && p.options.backgroundErase) {
                 int changed = 0;
                 for (int c = column; c <= kScreenColumns; ++c) {
                     changed += cellAt(next, row, c) == cellAt(base, row, c) ? 0 : 1;
@@ -271,7 +272,9 @@ std::string paintFromClear(const TextScreen& next, const DisplayOptions& options
     if (state.column == kWrapPending) state.row = state.column = 0;
     TextScreen cleared{};
     for (Cell& c : cleared.cells) c = Cell{32, attribute};
-    paintDifferences(cleared, next, p);
+    // Without background-colour erase the clear leaves the default colours: every cell is
+    // written.
+    paintDifferences(cleared, next, p, !options.backgroundErase);
     return std::move(p.out);
 }
 
@@ -336,8 +339,16 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     return out;
 }
 
+namespace {
+
+bool hasAlternateScreen(const DisplayOptions& o) {
+    return o.alternateScreen && !o.linuxConsole;
+}
+
+}  // namespace
+
 const char* enterSequence(const DisplayOptions& options) {
-    return options.linuxConsole ? "\x1b[?25l" : "\x1b[?1049h\x1b[?25l";
+    return hasAlternateScreen(options) ? "\x1b[?1049h\x1b[?25l" : "\x1b[?25l";
 }
 
 std::string tooSmallNotice(const DisplayOptions& options) {
@@ -354,7 +365,11 @@ std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOpti
     if (cursorShaped) appendRaw(buffer, capacity, length, cursorStartShapeSequence(options));
     appendRaw(buffer, capacity, length, "\x1b[?25h");
     if (textMode) {
-        appendRaw(buffer, capacity, length, options.linuxConsole ? "\x1b[2J\x1b[H" : "\x1b[?1049l");
+        // Cleared in the default colours first, so that a terminal without an alternate screen
+        // (or with it switched off, as GNU screen has it by default) is left blank with the
+        // cursor at the top left.
+        appendRaw(buffer, capacity, length, "\x1b[2J\x1b[H");
+        if (hasAlternateScreen(options)) appendRaw(buffer, capacity, length, "\x1b[?1049l");
     }
     return length;
 }

@@ -15,6 +15,11 @@ struct DisplayOptions {
     // not tell: then the shape is never changed, since nothing could give it back. The Linux
     // console has its own cursor sequences and is shaped either way.
     int startCursorShape = -1;
+    // Erasing paints the background colour in force (bce); without it blanks are written.
+    bool backgroundErase = true;
+    // The terminal has an alternate screen (never so on the Linux console). Either way the
+    // screen is cleared in the default colours before it is given back.
+    bool alternateScreen = true;
 };
 
 // What the renderer knows about the terminal between two presents.

@@ -43,6 +43,9 @@ struct PtyOptions {
     bool kittyKeyboard = false;
     // Bytes the terminal has shown before the program starts (the state the user left it in).
     std::string terminalSetup;
+    // false: the terminal ignores the alternate screen and the cursor save that goes with it,
+    // as GNU screen does by default (altscreen off).
+    bool alternateScreen = true;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
@@ -100,6 +103,7 @@ struct PtySession {
     int cursorShape = 0;
     bool altScreen = false;
     bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
+    bool ignoreAlternateScreen = false;
     std::optional<int> status;
     std::string home;
     // With jobControl: the program itself (pid is then its shell), the signals that stopped it

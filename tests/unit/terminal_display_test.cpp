@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,26 @@ TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
     }
 }
 
+// Without background-colour erase a clear leaves the terminal's default colours: every cell is
+// written in its own colours, and no row tail is erased.
+TEST(TerminalRender, WithoutBackgroundEraseEveryBlankIsWritten) {
+    DisplayOptions o = kIndexed;
+    o.backgroundErase = false;
+    TextScreen blue = blankScreen();
+    for (Cell& c : blue.cells) c = Cell{32, 0x1E};
+    cellAt(blue, 3, 10) = Cell{'x', 0x1E};
+    TerminalState s;
+    const std::string full = renderChanges(blankScreen(), blue, o, true, s);
+    EXPECT_EQ(full.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(std::count(full.begin(), full.end(), ' '), 1999);
+    // A later change to blank row tails writes the blanks too.
+    TextScreen next = blue;
+    for (int column = 5; column <= 80; ++column) cellAt(next, 7, column) = Cell{32, 0x4E};
+    const std::string update = renderChanges(blue, next, o, false, s);
+    EXPECT_EQ(update.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(update, "\x1b[7;5H\x1b[41m" + std::string(76, ' '));
+}
+
 TEST(TerminalRender, CursorMarkShownAndHidden) {
     struct Step {
         bool shown;
@@ -278,10 +299,10 @@ TEST(TerminalRender, CursorShapedOnlyWhereTheStartShapeIsKnown) {
         const char* restore;
     };
     const Case cases[] = {
-        {-1, "\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[?25h\x1b[?1049l"},
-        {0, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l"},
-        {2, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[2 q\x1b[?25h\x1b[?1049l"},
-        {6, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[6 q\x1b[?25h\x1b[?1049l"},
+        {-1, "\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {0, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[0 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {2, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[2 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {6, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[6 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
     };
     for (const Case& c : cases) {
         DisplayOptions o = kTrue;
@@ -310,7 +331,7 @@ TEST(TerminalRender, LinuxConsoleCursorShape) {
 TEST(TerminalRender, RestoreOrder) {
     char buffer[128];
     std::size_t n = composeRestore(buffer, sizeof buffer, kTrueBlock, true, true, true);
-    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[2 q\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[2 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l");
     n = composeRestore(buffer, sizeof buffer, kTrue, false, false, false);
     EXPECT_EQ(std::string(buffer, n), "\x1b[0m\x1b[?25h");
     n = composeRestore(buffer, sizeof buffer, kLinux, false, true, true);
@@ -386,7 +407,7 @@ TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
     r.display.present(screen);
     r.session.kittyPushed.store(true);
     r.display.restore(screen);
-    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[1 q\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[1 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l");
     EXPECT_FALSE(r.session.textMode.load());
     EXPECT_FALSE(r.session.kittyPushed.load());
 }
