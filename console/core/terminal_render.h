@@ -63,8 +63,9 @@ const char* enterSequence(const DisplayOptions& options);
 std::string tooSmallNotice(const DisplayOptions& options);
 
 // Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
-// the cursor shape found at start (where it was changed), visible cursor, main screen. Async-signal-safe (plain copying only);
-// returns the length, at most capacity.
+// the cursor shape found at start (where it was changed), visible cursor, and after the text
+// mode a clear in the normal colours with the cursor at the top left, then the main screen.
+// Async-signal-safe (plain copying only); returns the length, at most capacity.
 std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
                            bool kittyPushed, bool cursorShaped, bool textMode);
 // The bytes that take the terminal again after a stop: the alternate screen, a hidden cursor,
