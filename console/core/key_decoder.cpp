@@ -403,9 +403,9 @@ Utf8 readUtf8(std::string_view s) {
 Step decodeStatusReport(std::string_view s, Events& out) {
     constexpr std::string_view kAnswer = "$r";
     if (s.size() < 3) return kIncomplete;
-    const bool answer = (s[2] == '0' || s[2] == '1') &&
-                        std::string_view(kAnswer).substr(0, s.size() - 3) ==
-                            s.substr(3, std::min(kAnswer.size(), s.size() - 3));
+    const bool answer =
+        (s[2] == '0' || s[2] == '1') && std::string_view(kAnswer).substr(0, s.size() - 3) ==
+                                            s.substr(3, std::min(kAnswer.size(), s.size() - 3));
     if (!answer) {
         addAltCharacter(out, U'p');
         return complete(2);
@@ -417,8 +417,8 @@ Step decodeStatusReport(std::string_view s, Events& out) {
     }
     if (end < 3 + kAnswer.size()) return complete(end + 2);
     const std::optional<int> shape = cursorShapeOfReport(s.substr(5, end - 5));
-    out.push_back({KeyEventKind::CursorShape,
-                   shape ? PcKey{static_cast<std::uint8_t>(*shape), 1} : PcKey{}});
+    out.push_back(
+        {KeyEventKind::CursorShape, shape ? PcKey{static_cast<std::uint8_t>(*shape), 1} : PcKey{}});
     return complete(end + 2);
 }
 

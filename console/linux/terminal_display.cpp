@@ -48,9 +48,10 @@ void TerminalDisplay::restore(const TextScreen&) {
     // The handlers must not give the terminal back a second time.
     const bool wasActive = session.active.exchange(false);
     std::array<char, 128> buffer{};
-    const std::size_t n = composeRestore(
-        buffer.data(), buffer.size(), displayOptionsNow(session), session.kittyPushed.exchange(false),
-        session.cursorShaped.exchange(false), session.textMode.exchange(false));
+    const std::size_t n =
+        composeRestore(buffer.data(), buffer.size(), displayOptionsNow(session),
+                       session.kittyPushed.exchange(false), session.cursorShaped.exchange(false),
+                       session.textMode.exchange(false));
     session.write(std::string_view(buffer.data(), n));
     if (wasActive) restoreTermios(session);
     haveShown = false;
