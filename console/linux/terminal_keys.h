@@ -24,8 +24,8 @@ struct TerminalKeys : KeySource {
     void collect() override;
     void wait(int timeoutMs) override;
 
-    // Sends the kitty keyboard, cursor shape and device attributes queries, once the grid's screen has been
-    // entered; the answers arrive as keys do.
+    // Sends the kitty keyboard, cursor shape and device attributes queries, once the grid's screen
+    // has been entered; the answers arrive as keys do.
     void sendQueries();
     // Waits at most maxMs for the answers to the queries, so that none arrives after the
     // terminal has been given back (it would show up at the shell's prompt).
