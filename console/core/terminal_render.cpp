@@ -6,6 +6,7 @@
 
 #include "console/core/cp437.h"
 #include "console/core/cursor_shape.h"
+#include "console/core/palette256.h"
 #include "console/core/sgr_sequence.h"
 #include "console/core/utf8.h"
 
@@ -40,6 +41,7 @@ std::string rgbParameter(int selector, Rgb c) {
 
 std::string foregroundParameter(int colour, const DisplayOptions& o) {
     if (o.trueColor) return rgbParameter(38, kPalette[static_cast<std::size_t>(colour)]);
+    if (o.palette256) return "38;5;" + std::to_string(palette256Index(colour));
     const int base = kIndexedColour[static_cast<std::size_t>(colour & 7)];
     if (colour < 8 || o.linuxConsole) return std::to_string(30 + base);
     return std::to_string(90 + base);
@@ -47,6 +49,7 @@ std::string foregroundParameter(int colour, const DisplayOptions& o) {
 
 std::string backgroundParameter(int colour, const DisplayOptions& o) {
     if (o.trueColor) return rgbParameter(48, kPalette[static_cast<std::size_t>(colour)]);
+    if (o.palette256) return "48;5;" + std::to_string(palette256Index(colour));
     return std::to_string(40 + kIndexedColour[static_cast<std::size_t>(colour)]);
 }
 

@@ -20,6 +20,9 @@ struct DisplayOptions {
     // The terminal has an alternate screen (never so on the Linux console). Either way the
     // screen is cleared in the default colours before it is given back.
     bool alternateScreen = true;
+    // Without 24-bit colour: the entries of the 256-colour palette nearest to the 16 colours
+    // instead of the terminal's own 16.
+    bool palette256 = false;
 };
 
 // What the renderer knows about the terminal between two presents.

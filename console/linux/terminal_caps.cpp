@@ -58,6 +58,8 @@ DisplayChoice chooseDisplay(const TerminalEnvironment& env, const TerminalCaps& 
     o.trueColor = caps.directColour || (colorTermSays24Bit && !namesMultiplexer(env.term));
     o.utf8 = env.utf8;
     o.linuxConsole = env.term == "linux";
+    const bool named256 = env.term.size() >= 9 && env.term.ends_with("-256color");
+    o.palette256 = !o.trueColor && !o.linuxConsole && (caps.colours >= 256 || named256);
     o.backgroundErase = caps.backgroundErase;
     o.alternateScreen = caps.alternateScreen && !o.linuxConsole;
     return choice;

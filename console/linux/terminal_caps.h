@@ -32,6 +32,8 @@ struct TerminalEnvironment {
 //   24bit and TERM does not name a terminal multiplexer (screen, tmux and their variants).
 //   COLORTERM comes from the outer terminal and passes through a multiplexer unchanged, but
 //   what the multiplexer passes on is told by its own entry alone.
+// - Otherwise the 256-colour tier where the entry gives 256 colours or more, or TERM ends in
+//   -256color; the 16 indexed colours elsewhere.
 // - Background-colour erase and the alternate screen as the entry says; for a TERM without an
 //   entry both are assumed, as every ECMA-48 terminal emulator of today has them.
 struct DisplayChoice {

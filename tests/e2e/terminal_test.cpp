@@ -149,14 +149,21 @@ TEST(Terminal, TrueColoursFollowThePalette) {
     }
 }
 
+enum class Tier { Sixteen, SixteenBold, Palette256 };
+
 struct IndexedCase {
     const char* term;
-    bool boldBrights;
+    Tier tier;
 };
+
+// The 256-colour entries nearest to the 16 colours (the README's table).
+constexpr int kPalette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
 
 class TerminalIndexedColours : public ::testing::TestWithParam<IndexedCase> {};
 
 TEST_P(TerminalIndexedColours, SixteenColours) {
+    const Tier tier = GetParam().tier;
     PtySession t(driverOptions({{"COLORTERM", std::nullopt}, {"TERM", GetParam().term}}));
     ASSERT_TRUE(t.waitUntil([&] { return t.rowText(23, 1, 5) == "READY"; })) << t.errText;
     t.settle();
@@ -164,11 +171,14 @@ TEST_P(TerminalIndexedColours, SixteenColours) {
         for (int fg = 0; fg < 16; ++fg) {
             for (int blink = 0; blink < 2; ++blink) {
                 const ShownCell c = t.cell(6 + bg, 1 + fg + 16 * blink);
-                const int expectedFg =
-                    GetParam().boldBrights ? indexedColour(fg & 7) : indexedColour(fg);
+                const int expectedFg = tier == Tier::Palette256    ? kPalette256[fg]
+                                       : tier == Tier::SixteenBold ? indexedColour(fg & 7)
+                                                                   : indexedColour(fg);
+                const int expectedBg =
+                    tier == Tier::Palette256 ? kPalette256[bg] : indexedColour(bg);
                 EXPECT_EQ(c.fgIndex, expectedFg) << "fg " << fg << " bg " << bg;
-                EXPECT_EQ(c.bgIndex, indexedColour(bg)) << "fg " << fg << " bg " << bg;
-                EXPECT_EQ(c.bold, GetParam().boldBrights && fg >= 8);
+                EXPECT_EQ(c.bgIndex, expectedBg) << "fg " << fg << " bg " << bg;
+                EXPECT_EQ(c.bold, tier == Tier::SixteenBold && fg >= 8);
                 EXPECT_EQ(c.blink, blink == 1);
             }
         }
@@ -176,8 +186,10 @@ TEST_P(TerminalIndexedColours, SixteenColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalIndexedColours,
-                         ::testing::Values(IndexedCase{"xterm-256color", false},
-                                           IndexedCase{"linux", true}));
+                         ::testing::Values(IndexedCase{"xterm-256color", Tier::Palette256},
+                                           IndexedCase{"screen-256color", Tier::Palette256},
+                                           IndexedCase{"xterm", Tier::Sixteen},
+                                           IndexedCase{"linux", Tier::SixteenBold}));
 
 TEST(Terminal, LinuxConsoleEndsBlankAtTopLeft) {
     PtySession t(driverOptions({{"TERM", "linux"}}));

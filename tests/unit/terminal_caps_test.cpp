@@ -38,22 +38,25 @@ TEST(ChooseDisplay, ColoursEraseAndScreenFromTheEntry) {
         const char* term;
         const char* colorTerm;
         TerminalCaps caps;
-        bool trueColour, backgroundErase, alternateScreen;
+        bool trueColour, backgroundErase, alternateScreen, palette256;
     };
     const Case cases[] = {
-        {"xterm-256color", "truecolor", caps(true, true, 256, false), true, true, true},
-        {"xterm-256color", "24bit", caps(true, true, 256, false), true, true, true},
-        {"xterm-256color", "", caps(true, true, 256, false), false, true, true},
-        {"xterm-direct", "", caps(true, true, 16777216, true), true, true, true},
+        {"xterm-256color", "truecolor", caps(true, true, 256, false), true, true, true, false},
+        {"xterm-256color", "24bit", caps(true, true, 256, false), true, true, true, false},
+        {"xterm-256color", "", caps(true, true, 256, false), false, true, true, true},
+        {"xterm-direct", "", caps(true, true, 16777216, true), true, true, true, false},
         // A multiplexer passes COLORTERM on from the outer terminal: its own entry decides.
-        {"screen", "truecolor", caps(false, true, 8, false), false, false, true},
-        {"screen-256color", "truecolor", caps(false, true, 256, false), false, false, true},
-        {"tmux-256color", "truecolor", caps(true, true, 256, false), false, true, true},
-        {"tmux-direct", "truecolor", caps(true, true, 16777216, true), true, true, true},
-        {"vt220", "", caps(false, false, -1, false), false, false, false},
+        {"screen", "truecolor", caps(false, true, 8, false), false, false, true, false},
+        {"screen-256color", "truecolor", caps(false, true, 256, false), false, false, true, true},
+        {"tmux-256color", "truecolor", caps(true, true, 256, false), false, true, true, true},
+        {"tmux-direct", "truecolor", caps(true, true, 16777216, true), true, true, true, false},
+        {"vt220", "", caps(false, false, -1, false), false, false, false, false},
+        // 256 colours by the TERM's name where the entry does not say.
+        {"foo-256color", "", TerminalCaps{}, false, true, true, true},
+        {"xterm", "", caps(true, true, 8, false), false, true, true, false},
         // Without an entry the usual capabilities are assumed.
-        {"unknown-terminal", "truecolor", TerminalCaps{}, true, true, true},
-        {"linux", "", caps(true, false, 8, false), false, true, false},
+        {"unknown-terminal", "truecolor", TerminalCaps{}, true, true, true, false},
+        {"linux", "", caps(true, false, 8, false), false, true, false, false},
     };
     for (const Case& c : cases) {
         const DisplayChoice d = chooseDisplay({c.term, c.colorTerm, true}, c.caps);
@@ -62,6 +65,7 @@ TEST(ChooseDisplay, ColoursEraseAndScreenFromTheEntry) {
         EXPECT_EQ(d.options.trueColor, c.trueColour);
         EXPECT_EQ(d.options.backgroundErase, c.backgroundErase);
         EXPECT_EQ(d.options.alternateScreen, c.alternateScreen);
+        EXPECT_EQ(d.options.palette256, c.palette256);
         EXPECT_TRUE(d.options.utf8);
         EXPECT_EQ(d.options.linuxConsole, std::string(c.term) == "linux");
     }
