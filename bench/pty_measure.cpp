@@ -28,9 +28,13 @@ std::size_t digits(long value) {
     return std::to_string(value).size();
 }
 
-// The length of the parameter that selects a colour: "38;2;R;G;B" or "3x" / "9x".
+// The length of the parameter that selects a colour: "38;2;R;G;B", "38;5;N" for an entry of the
+// 256-colour palette beyond the first 16, or "3x" / "9x".
 std::size_t colourParameterLength(std::uint32_t key) {
-    if ((key & kIndexedFlag) != 0) return 2;
+    if ((key & kIndexedFlag) != 0) {
+        const auto index = static_cast<long>(key & ~kIndexedFlag);
+        return index < 16 ? 2 : 5 + digits(index);
+    }
     return 5 + digits(key >> 16) + 1 + digits((key >> 8) & 0xFF) + 1 + digits(key & 0xFF);
 }
 

@@ -56,7 +56,7 @@ std::string escaped(const std::string& bytes) {
 // no screen: its length at the front of bytes.
 std::size_t setupLength(const std::string& bytes) {
     std::size_t at = 0;
-    for (const char* part : {"\x1b[?u", "\x1b[c", "\x1b[?1049h", "\x1b[?25l"}) {
+    for (const char* part : {"\x1b[?1049h", "\x1b[?25l", "\x1b[?u", "\x1bP$q q\x1b\\", "\x1b[c"}) {
         const std::string p = part;
         if (bytes.compare(at, p.size(), p) == 0) at += p.size();
     }
@@ -68,7 +68,7 @@ bool fullRepaint(const std::string& bytes) {
 }
 
 int runMode(bool trueColour) {
-    std::printf("\n%s colour\n", trueColour ? "24-bit" : "16-colour indexed");
+    std::printf("\n%s\n", trueColour ? "24-bit colour" : "256-colour palette");
     const std::vector<int> widths = {26, 8, 8, 8, 7, 6, 5};
     std::puts(
         tableRow({"step", "written", "least", "update", "ratio", "clear", "goal"}, widths).c_str());
