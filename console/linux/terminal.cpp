@@ -45,7 +45,8 @@ bool openTerminal() {
     static TerminalSession session;
     static TerminalDisplay display(session);
     static TerminalKeys keys(session);
-    const TerminalEnvironment env{envText("TERM"), envText("COLORTERM"), localeIsUtf8()};
+    const TerminalEnvironment env{envText("TERM"), envText("COLORTERM"), localeIsUtf8(),
+                                  std::getenv("TMUX") != nullptr};
     const DisplayChoice choice = chooseDisplay(env, readTerminalCaps(env.term));
     if (choice.unusable) {
         std::fprintf(stderr, "%s\n", choice.unusable->c_str());

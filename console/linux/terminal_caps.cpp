@@ -16,8 +16,9 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-bool namesMultiplexer(std::string_view term) {
-    return startsWith(term, "screen") || startsWith(term, "tmux");
+// tmux, too, names its terminals screen... by default in older versions.
+bool insideGnuScreen(const TerminalEnvironment& env) {
+    return startsWith(env.term, "screen") && !env.inTmux;
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ DisplayChoice chooseDisplay(const TerminalEnvironment& env, const TerminalCaps& 
     }
     DisplayOptions& o = choice.options;
     const bool colorTermSays24Bit = env.colorTerm == "truecolor" || env.colorTerm == "24bit";
-    o.trueColor = caps.directColour || (colorTermSays24Bit && !namesMultiplexer(env.term));
+    o.trueColor = caps.directColour || (colorTermSays24Bit && !insideGnuScreen(env));
     o.utf8 = env.utf8;
     o.linuxConsole = env.term == "linux";
     const bool named256 = env.term.size() >= 9 && env.term.ends_with("-256color");

@@ -23,15 +23,17 @@ struct TerminalEnvironment {
     std::string term;       // TERM, "" when unset
     std::string colorTerm;  // COLORTERM, "" when unset
     bool utf8 = false;      // the user's locale takes UTF-8
+    bool inTmux = false;    // TMUX is set: the program runs inside tmux
 };
 
 // How the grid is shown, or the reason the terminal cannot show it (one line, no line end).
 // The rules:
 // - TERM unset or "dumb", or an entry without cursor addressing: no full-screen display.
 // - 24-bit colour where the entry says so (RGB or Tc), or where COLORTERM says truecolor or
-//   24bit and TERM does not name a terminal multiplexer (screen, tmux and their variants).
-//   COLORTERM comes from the outer terminal and passes through a multiplexer unchanged, but
-//   what the multiplexer passes on is told by its own entry alone.
+//   24bit, except inside GNU screen (TERM screen... outside tmux): screen passes the outer
+//   terminal's COLORTERM on unchanged but not its 24-bit colour (not without being told to), so
+//   there its entry alone decides. tmux passes 24-bit colour on where the outer terminal's
+//   COLORTERM says it has it, so inside tmux COLORTERM is taken as it is.
 // - Otherwise the 256-colour tier where the entry gives 256 colours or more, or TERM ends in
 //   -256color; the 16 indexed colours elsewhere.
 // - Background-colour erase and the alternate screen as the entry says; for a TERM without an

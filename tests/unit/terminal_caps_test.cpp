@@ -39,18 +39,21 @@ TEST(ChooseDisplay, ColoursEraseAndScreenFromTheEntry) {
         const char* colorTerm;
         TerminalCaps caps;
         bool trueColour, backgroundErase, alternateScreen, palette256;
+        bool inTmux = false;
     };
     const Case cases[] = {
         {"xterm-256color", "truecolor", caps(true, true, 256, false), true, true, true, false},
         {"xterm-256color", "24bit", caps(true, true, 256, false), true, true, true, false},
         {"xterm-256color", "", caps(true, true, 256, false), false, true, true, true},
         {"xterm-direct", "", caps(true, true, 16777216, true), true, true, true, false},
-        // A multiplexer passes COLORTERM on from the outer terminal: its own entry decides.
+        // GNU screen passes COLORTERM on from the outer terminal, but not 24-bit colour: its
+        // own entry decides. tmux passes 24-bit colour where COLORTERM says so.
         {"screen", "truecolor", caps(false, true, 8, false), false, false, true, false},
         {"screen-256color", "truecolor", caps(false, true, 256, false), false, false, true, true},
-        {"tmux-256color", "truecolor", caps(true, true, 256, false), false, true, true, true},
+        {"tmux-256color", "truecolor", caps(true, true, 256, false), true, true, true, false},
         {"tmux-direct", "truecolor", caps(true, true, 16777216, true), true, true, true, false},
         {"vt220", "", caps(false, false, -1, false), false, false, false, false},
+        {"screen", "truecolor", caps(false, true, 8, false), true, false, true, false, true},
         // 256 colours by the TERM's name where the entry does not say.
         {"foo-256color", "", TerminalCaps{}, false, true, true, true},
         {"xterm", "", caps(true, true, 8, false), false, true, true, false},
@@ -59,8 +62,8 @@ TEST(ChooseDisplay, ColoursEraseAndScreenFromTheEntry) {
         {"linux", "", caps(true, false, 8, false), false, true, false, false},
     };
     for (const Case& c : cases) {
-        const DisplayChoice d = chooseDisplay({c.term, c.colorTerm, true}, c.caps);
-        SCOPED_TRACE(std::string(c.term) + " " + c.colorTerm);
+        const DisplayChoice d = chooseDisplay({c.term, c.colorTerm, true, c.inTmux}, c.caps);
+        SCOPED_TRACE(std::string(c.term) + " " + c.colorTerm + (c.inTmux ? " in tmux" : ""));
         ASSERT_FALSE(d.unusable.has_value());
         EXPECT_EQ(d.options.trueColor, c.trueColour);
         EXPECT_EQ(d.options.backgroundErase, c.backgroundErase);
