@@ -11,6 +11,18 @@ struct DisplayOptions {
     bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
     bool utf8 = false;          // glyphs as UTF-8, else as plain ASCII stand-ins
     bool linuxConsole = false;  // the Linux virtual console: no alternate screen, bold brights
+    // The cursor shape found at start (0 to 6, as DECSCUSR takes it), -1 when the terminal did
+    // not tell: then the shape is never changed, since nothing could give it back. The Linux
+    // console has its own cursor sequences and is shaped either way.
+    int startCursorShape = -1;
+    // Erasing paints the background colour in force (bce); without it blanks are written.
+    bool backgroundErase = true;
+    // The terminal has an alternate screen (never so on the Linux console). Either way the
+    // screen is cleared in the default colours before it is given back.
+    bool alternateScreen = true;
+    // Without 24-bit colour: the entries of the 256-colour palette nearest to the 16 colours
+    // instead of the terminal's own 16.
+    bool palette256 = false;
 };
 
 // What the renderer knows about the terminal between two presents.
@@ -54,8 +66,9 @@ const char* enterSequence(const DisplayOptions& options);
 std::string tooSmallNotice(const DisplayOptions& options);
 
 // Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
-// default cursor shape, visible cursor, main screen. Async-signal-safe (plain copying only);
-// returns the length, at most capacity.
+// the cursor shape found at start (where it was changed), visible cursor, and after the text
+// mode a clear in the normal colours with the cursor at the top left, then the main screen.
+// Async-signal-safe (plain copying only); returns the length, at most capacity.
 std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
                            bool kittyPushed, bool cursorShaped, bool textMode);
 // The bytes that take the terminal again after a stop: the alternate screen, a hidden cursor,

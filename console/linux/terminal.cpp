@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "console/platform.h"
+#include "console/linux/terminal_caps.h"
 #include "console/linux/terminal_display.h"
 #include "console/linux/terminal_keys.h"
 #include "console/linux/terminal_session.h"
@@ -21,9 +22,9 @@ namespace {
 // How long the end of the program waits for answers to the start-up queries still on their way.
 constexpr int kAnswerWaitMs = 200;
 
-bool envIs(const char* name, std::string_view value) {
+std::string envText(const char* name) {
     const char* v = std::getenv(name);
-    return v != nullptr && value == v;
+    return v != nullptr ? v : "";
 }
 
 // Whether the user's locale takes UTF-8, asked without changing the program's own locale.
@@ -37,14 +38,6 @@ bool localeIsUtf8() {
     return utf8;
 }
 
-DisplayOptions optionsFromEnvironment() {
-    DisplayOptions o;
-    o.trueColor = envIs("COLORTERM", "truecolor") || envIs("COLORTERM", "24bit");
-    o.linuxConsole = envIs("TERM", "linux");
-    o.utf8 = localeIsUtf8();
-    return o;
-}
-
 }  // namespace
 
 bool openTerminal() {
@@ -52,7 +45,14 @@ bool openTerminal() {
     static TerminalSession session;
     static TerminalDisplay display(session);
     static TerminalKeys keys(session);
-    session.options = optionsFromEnvironment();
+    const TerminalEnvironment env{envText("TERM"), envText("COLORTERM"), localeIsUtf8(),
+                                  std::getenv("TMUX") != nullptr};
+    const DisplayChoice choice = chooseDisplay(env, readTerminalCaps(env.term));
+    if (choice.unusable) {
+        std::fprintf(stderr, "%s\n", choice.unusable->c_str());
+        return false;
+    }
+    session.options = choice.options;
     if (!beginSession(session, STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "yagi: cannot use the terminal: %s\n", std::strerror(errno));
         return false;
@@ -62,7 +62,7 @@ bool openTerminal() {
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
     installTerminalSignals(session);
     // The Linux console knows neither query; its answers would only arrive as stray keys.
-    if (!session.options.linuxConsole) keys.sendQueries();
+    if (!session.options.linuxConsole) session.afterFirstEnter = [] { keys.sendQueries(); };
     platform().display = &display;
     platform().keys = &keys;
     return true;

@@ -10,7 +10,9 @@
 
 #include "console/keyboard.h"
 #include "console/program.h"
+#include "console/core/cursor_shape.h"
 #include "console/core/text_screen.h"
+#include "console/linux/terminal_suspend.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
@@ -26,6 +28,7 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
 
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
+    q += kCursorShapeQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
@@ -75,6 +78,17 @@ void TerminalKeys::deliver() {
                 break;
             case KeyEventKind::Break:
                 requestBreak();
+                break;
+            case KeyEventKind::Suspend:
+                // The keys before it are in the buffer, those after it follow the continue.
+                suspendAsTheTerminalWould(session);
+                break;
+            case KeyEventKind::CursorShape:
+                // Only the first answer counts: it tells the shape found at start.
+                if (e.key.keyCode == 1 && !kitty.answered && !ending) {
+                    int none = -1;
+                    session.startCursorShape.compare_exchange_strong(none, e.key.character);
+                }
                 break;
             case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/core/key_decoder.h"
-#include "console/platform.h"
 #include "console/linux/terminal_session.h"
+#include "console/platform.h"
 
 // What the terminal's answers to the start-up queries have shown: the kitty keyboard protocol
 // is spoken when its flags are reported before the device attributes.
@@ -24,7 +24,8 @@ struct TerminalKeys : KeySource {
     void collect() override;
     void wait(int timeoutMs) override;
 
-    // Sends the kitty keyboard and device attributes queries; the answers arrive as keys do.
+    // Sends the kitty keyboard, cursor shape and device attributes queries, once the grid's screen
+    // has been entered; the answers arrive as keys do.
     void sendQueries();
     // Waits at most maxMs for the answers to the queries, so that none arrives after the
     // terminal has been given back (it would show up at the shell's prompt).

@@ -30,7 +30,7 @@ void writeRaw(int fd, const char* bytes, std::size_t length) noexcept {
 void giveBack(TerminalSession& s) noexcept {
     std::array<char, 128> buffer{};
     const std::size_t n =
-        composeRestore(buffer.data(), buffer.size(), s.options, s.kittyPushed.load(),
+        composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
     writeRaw(s.outFd, buffer.data(), n);
     restoreTermios(s);
