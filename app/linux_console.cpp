@@ -45,8 +45,13 @@ bool openTerminal() {
         std::fputs("yagi: needs a terminal on standard input and output\n", stderr);
         return false;
     }
+    const DisplayChoice choice = displayChoiceFromEnvironment();
+    if (choice.unusable) {
+        std::fprintf(stderr, "%s\n", choice.unusable->c_str());
+        return false;
+    }
     Console& c = console();
-    session.options = displayOptionsFromEnvironment();
+    session.options = choice.options;
     c.ports.display = &display;
     installTerminalSignals(session, SignalActions{onBreakSignal, onTerminationSignal});
     addStep(c.teardown, restoreTerminalSignals);
@@ -63,7 +68,7 @@ bool openTerminal() {
     keys.noteTypedAhead();
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
     // The Linux console knows neither query; its answers would only arrive as stray keys.
-    if (!session.options.linuxConsole) keys.sendQueries();
+    if (!session.options.linuxConsole) session.afterFirstEnter = [] { keys.sendQueries(); };
     c.ports.keys = &keys;
     c.ports.tones = &tonePlayer;
     return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "console/core/cursor_shape.h"
 #include "console/core/pc_keys.h"
 
 namespace yagi {
@@ -22,8 +23,9 @@ namespace yagi {
 //   F3 as CSI 1;mod R loses that key (kitty sends F3 as CSI 13 ~ for this very reason).
 // - Keys held with Super, Hyper or Meta have no PC counterpart and are dropped, and so is Alt
 //   with a character for which the PC has no Alt code (shifted punctuation, non-ASCII).
-// - ESC P and ESC ] are Alt+P and Alt+]: answers that come as DCS or OSC strings are not
-//   recognised, so the terminal must not be asked for any.
+// - ESC P is Alt+P, except where it opens the answer to a status request, DCS 0 $ r or
+//   DCS 1 $ r, which runs to ST; ESC ] is Alt+]: answers that come as other DCS or as OSC
+//   strings are not recognised, so the terminal must not be asked for any.
 
 namespace {
 
@@ -399,6 +401,29 @@ Utf8 readUtf8(std::string_view s) {
     return {StepKind::Complete, length, c};
 }
 
+// s begins with ESC P: the answer to a status request, DCS Pv $ r text ST, or Alt+P.
+Step decodeStatusReport(std::string_view s, Events& out) {
+    constexpr std::string_view kAnswer = "$r";
+    if (s.size() < 3) return kIncomplete;
+    const bool answer =
+        (s[2] == '0' || s[2] == '1') && std::string_view(kAnswer).substr(0, s.size() - 3) ==
+                                            s.substr(3, std::min(kAnswer.size(), s.size() - 3));
+    if (!answer) {
+        addAltCharacter(out, U'p');
+        return complete(2);
+    }
+    const std::size_t end = s.find("\x1b\\", 3);
+    if (end == std::string_view::npos) {
+        // An answer that does not end within the longest sequence is dropped as far as it came.
+        return s.size() < kMaxSequenceBytes ? kIncomplete : complete(kMaxSequenceBytes);
+    }
+    if (end < 3 + kAnswer.size()) return complete(end + 2);
+    const std::optional<int> shape = cursorShapeOfReport(s.substr(5, end - 5));
+    out.push_back(
+        {KeyEventKind::CursorShape, shape ? PcKey{static_cast<std::uint8_t>(*shape), 1} : PcKey{}});
+    return complete(end + 2);
+}
+
 // s begins with ESC.
 Step decodeEscape(std::string_view s, Events& out) {
     if (s.size() < 2) return kIncomplete;
@@ -408,6 +433,8 @@ Step decodeEscape(std::string_view s, Events& out) {
             return decodeCsi(s, out);
         case 'O':
             return decodeSs3(s, out);
+        case 'P':
+            return decodeStatusReport(s, out);
         case 0x08:
         case 0x7F:
             addKey(out, pc::kAltBackspace);
@@ -507,6 +534,8 @@ void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent
         addAltCharacter(out, U'[');
     } else if (decoder.pending == "\x1bO") {
         addAltCharacter(out, U'o');
+    } else if (decoder.pending == "\x1bP") {
+        addAltCharacter(out, U'p');
     }
     // Any other cut-off sequence or character is dropped.
     decoder.pending.clear();

@@ -76,6 +76,10 @@ void addBreak(Events& out) {
     out.push_back({KeyEventKind::Break, {}});
 }
 
+void addSuspend(Events& out) {
+    out.push_back({KeyEventKind::Suspend, {}});
+}
+
 // A typed character: its code page 437 code, or nothing when the code page has none. Control
 // characters (C0, DEL, C1) are not characters here; the glyphs of codes 1-31 and 127 are not
 // looked up either, since those codes are keys.
@@ -196,6 +200,8 @@ void addModifiedCharacter(Events& out, char32_t code, int shiftedAlternate, int 
         const char32_t c = asciiLower(code);
         if (c == U'\\') {
             if (!(bits & kShift)) addBreak(out);
+        } else if (c == U'z') {
+            addSuspend(out);  // the suspend character, 26, with or without Shift
         } else if (c >= U'a' && c <= U'z') {
             addKey(out, static_cast<int>(c - U'a' + 1), layoutKeyCode(c));
         } else if (c == U'[') {

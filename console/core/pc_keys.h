@@ -19,6 +19,9 @@ using Events = std::vector<KeyEvent>;
 void addKey(Events& out, int character, int keyCode);
 void addKey(Events& out, PcKey key);
 void addBreak(Events& out);
+// Ctrl+Z reported as a sequence: the terminal's line discipline never saw the suspend
+// character, so the program has to stop itself.
+void addSuspend(Events& out);
 
 // clang-format off
 enum class Fn {

@@ -2,40 +2,20 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "console/core/cp437.h"
+#include "console/core/cursor_shape.h"
+#include "console/core/palette256.h"
+#include "console/core/sgr_sequence.h"
 #include "console/core/utf8.h"
 
 namespace yagi {
 
 namespace {
 
-constexpr std::array<Rgb, 16> kPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
 // The PC numbers the colours blue, green, red; the terminal's indexed colours red, green, blue.
 constexpr std::array<int, 8> kIndexedColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void appendParameter(std::string& params, const std::string& p) {
-    if (!params.empty()) params += ';';
-    params += p;
-}
 
 std::string rgbParameter(int selector, Rgb c) {
     return std::to_string(selector) + ";2;" + std::to_string(c.red) + ';' +
@@ -43,14 +23,16 @@ std::string rgbParameter(int selector, Rgb c) {
 }
 
 std::string foregroundParameter(int colour, const DisplayOptions& o) {
-    if (o.trueColor) return rgbParameter(38, kPalette[static_cast<std::size_t>(colour)]);
+    if (o.trueColor) return rgbParameter(38, colourRgb(colour));
+    if (o.palette256) return "38;5;" + std::to_string(palette256Index(colour));
     const int base = kIndexedColour[static_cast<std::size_t>(colour & 7)];
     if (colour < 8 || o.linuxConsole) return std::to_string(30 + base);
     return std::to_string(90 + base);
 }
 
 std::string backgroundParameter(int colour, const DisplayOptions& o) {
-    if (o.trueColor) return rgbParameter(48, kPalette[static_cast<std::size_t>(colour)]);
+    if (o.trueColor) return rgbParameter(48, colourRgb(colour));
+    if (o.palette256) return "48;5;" + std::to_string(palette256Index(colour));
     return std::to_string(40 + kIndexedColour[static_cast<std::size_t>(colour)]);
 }
 
@@ -63,8 +45,12 @@ const char* cursorShapeSequence(const DisplayOptions& o) {
     return o.linuxConsole ? "\x1b[?2c" : "\x1b[3 q";
 }
 
-const char* cursorDefaultShapeSequence(const DisplayOptions& o) {
-    return o.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+bool mayShapeCursor(const DisplayOptions& o) {
+    return o.linuxConsole || o.startCursorShape >= 0;
+}
+
+const char* cursorStartShapeSequence(const DisplayOptions& o) {
+    return o.linuxConsole ? "\x1b[?0c" : cursorShapeSequenceOf(o.startCursorShape);
 }
 
 // Appends text at length, as far as capacity allows; plain copying, safe in a signal handler.
@@ -76,10 +62,6 @@ void appendRaw(char* buffer, std::size_t capacity, std::size_t& length, const ch
 }
 
 }  // namespace
-
-Rgb colourRgb(int colour) {
-    return kPalette[static_cast<std::size_t>(colour & 15)];
-}
 
 std::string glyphBytes(std::uint8_t code, const DisplayOptions& options) {
     std::string out;
@@ -99,26 +81,25 @@ std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& optio
     const int fg = to & 0x0F;
     const int bg = (to >> 4) & 0x07;
     const bool blink = (to & 0x80) != 0;
-    std::string params;
+    std::vector<std::string> groups;
     if (from < 0) {
-        params = "0";
-        if (usesBold(options) && fg >= 8) appendParameter(params, "1");
-        if (blink) appendParameter(params, "5");
-        appendParameter(params, foregroundParameter(fg, options));
-        appendParameter(params, backgroundParameter(bg, options));
+        groups.push_back("0");
+        if (usesBold(options) && fg >= 8) groups.push_back("1");
+        if (blink) groups.push_back("5");
+        groups.push_back(foregroundParameter(fg, options));
+        groups.push_back(backgroundParameter(bg, options));
     } else {
         const int oldFg = from & 0x0F;
         const int oldBg = (from >> 4) & 0x07;
         const bool oldBlink = (from & 0x80) != 0;
         if (usesBold(options) && (fg >= 8) != (oldFg >= 8)) {
-            appendParameter(params, fg >= 8 ? "1" : "22");
+            groups.push_back(fg >= 8 ? "1" : "22");
         }
-        if (blink != oldBlink) appendParameter(params, blink ? "5" : "25");
-        if (fg != oldFg) appendParameter(params, foregroundParameter(fg, options));
-        if (bg != oldBg) appendParameter(params, backgroundParameter(bg, options));
+        if (blink != oldBlink) groups.push_back(blink ? "5" : "25");
+        if (fg != oldFg) groups.push_back(foregroundParameter(fg, options));
+        if (bg != oldBg) groups.push_back(backgroundParameter(bg, options));
     }
-    if (params.empty()) return "";
-    return "\x1b[" + params + "m";
+    return sgrSequences(groups);
 }
 
 namespace {
@@ -207,16 +188,17 @@ int blankTailStart(const TextScreen& s, int row) {
     return column;
 }
 
-// Writes the cells of next that differ from base: per run one move (or the cells between
-// rewritten, where shorter), one colour change where the colours change, a blank row tail
-// erased to the end of the line.
-void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p) {
+// Writes the cells of next that differ from base (every cell with everyCell): per run one move
+// (or the cells between rewritten, where shorter), one colour change where the colours change,
+// a blank row tail erased to the end of the line where erasing paints the background.
+void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
+                      bool everyCell = false) {
     for (int row = 1; row <= kScreenRows; ++row) {
         const int tail = blankTailStart(next, row);
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = cellAt(next, row, column);
-            if (cell == cellAt(base, row, column)) continue;
-            if (column >= tail) {
+            if (!everyCell && cell == cellAt(base, row, column)) continue;
+            if (column >= tail && p.options.backgroundErase) {
                 int changed = 0;
                 for (int c = column; c <= kScreenColumns; ++c) {
                     changed += cellAt(next, row, c) == cellAt(base, row, c) ? 0 : 1;
@@ -272,7 +254,9 @@ std::string paintFromClear(const TextScreen& next, const DisplayOptions& options
     if (state.column == kWrapPending) state.row = state.column = 0;
     TextScreen cleared{};
     for (Cell& c : cleared.cells) c = Cell{32, attribute};
-    paintDifferences(cleared, next, p);
+    // Without background-colour erase the clear leaves the default colours: every cell is
+    // written.
+    paintDifferences(cleared, next, p, !options.backgroundErase);
     return std::move(p.out);
 }
 
@@ -314,7 +298,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         }
     }
     if (next.cursorShown) {
-        if (!state.cursorShaped) {
+        if (!state.cursorShaped && mayShapeCursor(options)) {
             out += cursorShapeSequence(options);
             state.cursorShaped = true;
         }
@@ -337,8 +321,16 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     return out;
 }
 
+namespace {
+
+bool hasAlternateScreen(const DisplayOptions& o) {
+    return o.alternateScreen && !o.linuxConsole;
+}
+
+}  // namespace
+
 const char* enterSequence(const DisplayOptions& options) {
-    return options.linuxConsole ? "\x1b[?25l" : "\x1b[?1049h\x1b[?25l";
+    return hasAlternateScreen(options) ? "\x1b[?1049h\x1b[?25l" : "\x1b[?25l";
 }
 
 std::string tooSmallNotice(const DisplayOptions& options) {
@@ -356,10 +348,14 @@ std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOpti
     std::size_t length = 0;
     if (kittyPushed) appendRaw(buffer, capacity, length, kKittyPop);
     appendRaw(buffer, capacity, length, "\x1b[0m");
-    if (cursorShaped) appendRaw(buffer, capacity, length, cursorDefaultShapeSequence(options));
+    if (cursorShaped) appendRaw(buffer, capacity, length, cursorStartShapeSequence(options));
     appendRaw(buffer, capacity, length, "\x1b[?25h");
     if (textMode) {
-        appendRaw(buffer, capacity, length, options.linuxConsole ? "\x1b[2J\x1b[H" : "\x1b[?1049l");
+        // Cleared in the default colours first, so that a terminal without an alternate screen
+        // (or with it switched off, as GNU screen has it by default) is left blank with the
+        // cursor at the top left.
+        appendRaw(buffer, capacity, length, "\x1b[2J\x1b[H");
+        if (hasAlternateScreen(options)) appendRaw(buffer, capacity, length, "\x1b[?1049l");
     }
     return length;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/core/colours.h"
 #include "console/core/text_screen.h"
 
 namespace yagi {
@@ -13,6 +14,18 @@ struct DisplayOptions {
     bool trueColor = false;     // 24-bit colour sequences instead of the 16 indexed colours
     bool utf8 = false;          // glyphs as UTF-8, else as plain ASCII stand-ins
     bool linuxConsole = false;  // the Linux virtual console: no alternate screen, bold brights
+    // The cursor shape found at start (0 to 6, as DECSCUSR takes it), -1 when the terminal did
+    // not tell: then the shape is never changed, since nothing could give it back. The Linux
+    // console has its own cursor sequences and is shaped either way.
+    int startCursorShape = -1;
+    // Erasing paints the background colour in force (bce); without it blanks are written.
+    bool backgroundErase = true;
+    // The terminal has an alternate screen (never so on the Linux console). Either way the
+    // screen is cleared in the default colours before it is given back.
+    bool alternateScreen = true;
+    // Without 24-bit colour: the entries of the 256-colour palette nearest to the 16 colours
+    // instead of the terminal's own 16.
+    bool palette256 = false;
 };
 
 // What the renderer knows about the terminal between two presents.
@@ -23,14 +36,6 @@ struct TerminalState {
     bool cursorVisible = false;
     bool cursorShaped = false;  // the cursor mark's shape has been set
 };
-
-struct Rgb {
-    std::uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-// The colour of each of the 16 colour numbers.
-Rgb colourRgb(int colour);
 
 // The bytes that show one code's glyph; never a control character.
 std::string glyphBytes(std::uint8_t code, const DisplayOptions& options);
@@ -60,8 +65,9 @@ std::string tooSmallNotice(const DisplayOptions& options);
 std::string startFailureText(const std::string& message);
 
 // Writes the bytes that give the terminal back, in this order: keyboard mode, normal colours,
-// default cursor shape, visible cursor, main screen. Async-signal-safe (plain copying only);
-// returns the length, at most capacity.
+// the cursor shape found at start (where it was changed), visible cursor, and after the text
+// mode a clear in the normal colours with the cursor at the top left, then the main screen.
+// Async-signal-safe (plain copying only); returns the length, at most capacity.
 std::size_t composeRestore(char* buffer, std::size_t capacity, const DisplayOptions& options,
                            bool kittyPushed, bool cursorShaped, bool textMode);
 // The bytes that take the terminal again after a stop: the alternate screen, a hidden cursor,

@@ -1,6 +1,7 @@
 #include "console/linux/terminal_display.h"
 
 #include <array>
+#include <utility>
 
 namespace yagi {
 
@@ -20,6 +21,7 @@ void TerminalDisplay::enterTextMode() {
     if (session.kittySupported.load() && !session.kittyPushed.exchange(true)) out += kKittyPush;
     session.write(out);
     haveShown = false;
+    if (session.afterFirstEnter) std::exchange(session.afterFirstEnter, nullptr)();
 }
 
 void TerminalDisplay::present(const TextScreen& screen) {
@@ -36,7 +38,7 @@ void TerminalDisplay::present(const TextScreen& screen) {
     }
     const bool full = repaint || !haveShown || noticeShown;
     noticeShown = false;
-    const std::string out = renderChanges(shown, screen, session.options, full, state);
+    const std::string out = renderChanges(shown, screen, displayOptionsNow(session), full, state);
     if (state.cursorShaped) session.cursorShaped.store(true);
     if (!out.empty()) session.write(out);
     shown = screen;
@@ -48,9 +50,10 @@ void TerminalDisplay::restore() {
     // The handlers must not give the terminal back a second time.
     const bool wasActive = session.active.exchange(false);
     std::array<char, 128> buffer{};
-    const std::size_t n = composeRestore(
-        buffer.data(), buffer.size(), session.options, session.kittyPushed.exchange(false),
-        session.cursorShaped.exchange(false), session.textMode.exchange(false));
+    const std::size_t n =
+        composeRestore(buffer.data(), buffer.size(), displayOptionsNow(session),
+                       session.kittyPushed.exchange(false), session.cursorShaped.exchange(false),
+                       session.textMode.exchange(false));
     session.write(std::string_view(buffer.data(), n));
     if (wasActive) restoreTermios(session);
     haveShown = false;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/core/cursor_shape.h"
+#include "console/linux/terminal_suspend.h"
+
 namespace yagi {
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
@@ -23,6 +26,7 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
 
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
+    q += kCursorShapeQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
@@ -70,6 +74,17 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
             case KeyEventKind::Key:
             case KeyEventKind::Break:
                 if (out != nullptr) out->push_back(e);
+                break;
+            case KeyEventKind::Suspend:
+                // The keys before it are in the buffer, those after it follow the continue.
+                suspendAsTheTerminalWould(session);
+                break;
+            case KeyEventKind::CursorShape:
+                // Only the first answer counts: it tells the shape found at start.
+                if (e.key.keyCode == 1 && !kitty.answered && !ending) {
+                    int none = -1;
+                    session.startCursorShape.compare_exchange_strong(none, e.key.character);
+                }
                 break;
             case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:

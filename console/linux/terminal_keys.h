@@ -26,7 +26,8 @@ struct TerminalKeys : KeySource {
     bool collect(std::vector<KeyEvent>& out) override;
     bool wait(int timeoutMs) override;
 
-    // Sends the kitty keyboard and device attributes queries; the answers arrive as keys do.
+    // Sends the kitty keyboard, cursor shape and device attributes queries, once the grid's screen
+    // has been entered; the answers arrive as keys do.
     void sendQueries();
     // Waits at most maxMs for the answers to the queries, so that none arrives after the
     // terminal has been given back (it would show up at the shell's prompt).

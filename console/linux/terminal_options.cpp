@@ -5,15 +5,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 namespace yagi {
 
 namespace {
 
-bool envIs(const char* name, std::string_view value) {
+std::string envText(const char* name) {
     const char* v = std::getenv(name);
-    return v != nullptr && value == v;
+    return v != nullptr ? v : "";
 }
 
 // Whether the user's locale takes UTF-8, asked without changing the program's own locale.
@@ -29,12 +29,10 @@ bool localeIsUtf8() {
 
 }  // namespace
 
-DisplayOptions displayOptionsFromEnvironment() {
-    DisplayOptions o;
-    o.trueColor = envIs("COLORTERM", "truecolor") || envIs("COLORTERM", "24bit");
-    o.linuxConsole = envIs("TERM", "linux");
-    o.utf8 = localeIsUtf8();
-    return o;
+DisplayChoice displayChoiceFromEnvironment() {
+    const TerminalEnvironment env{envText("TERM"), envText("COLORTERM"), localeIsUtf8(),
+                                  std::getenv("TMUX") != nullptr};
+    return chooseDisplay(env, readTerminalCaps(env.term));
 }
 
 }  // namespace yagi

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "console/core/terminal_render.h"
+#include "console/linux/terminal_caps.h"
 
 namespace yagi {
 
-// How the terminal shows the grid, read from the environment: 24-bit colour when COLORTERM
-// says so, the Linux console's ways for TERM=linux, UTF-8 glyphs when the user's locale takes
-// them.
-DisplayOptions displayOptionsFromEnvironment();
+// How the terminal shows the grid, from the environment (TERM, COLORTERM, TMUX, the user's
+// locale) and the terminal's terminfo entry; or why it cannot show it.
+DisplayChoice displayChoiceFromEnvironment();
 
 }  // namespace yagi

@@ -9,6 +9,12 @@
 
 namespace yagi {
 
+DisplayOptions displayOptionsNow(const TerminalSession& session) noexcept {
+    DisplayOptions o = session.options;
+    o.startCursorShape = session.startCursorShape.load();
+    return o;
+}
+
 termios rawModeOf(const termios& original) {
     termios t = original;
     // Bytes as typed: no echo, no line editing, no translation of Enter, no flow control. BRKINT

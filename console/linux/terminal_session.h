@@ -34,6 +34,7 @@ struct TerminalSession {
     std::atomic<bool> kittyPushed{false};     // our keyboard flags are on the terminal's stack
     std::atomic<bool> cursorShaped{false};    // the cursor shape has been changed
     std::atomic<bool> repaintNeeded{false};   // size changed or the program was continued
+    std::atomic<int> startCursorShape{-1};    // the cursor shape the terminal reported, -1: none
 
     // How bytes reach the terminal (tests record them instead).
     std::function<void(std::string_view)> write;
@@ -41,7 +42,13 @@ struct TerminalSession {
     std::function<TerminalSize()> size;
     // Runs just before the terminal is given back (collects late answers to queries).
     std::function<void()> beforeRestore;
+    // Runs once the grid's screen has been entered for the first time (sends the queries, which
+    // no terminal may misread on the user's screen).
+    std::function<void()> afterFirstEnter;
 };
+
+// The display options with what the terminal's answers have told so far. Async-signal-safe.
+DisplayOptions displayOptionsNow(const TerminalSession& session) noexcept;
 
 // Settings for the program's raw mode, derived from the settings found.
 termios rawModeOf(const termios& original);

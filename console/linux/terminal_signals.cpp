@@ -32,7 +32,7 @@ void resetToDefault(int sig) noexcept {
 void giveBack(TerminalSession& s) noexcept {
     std::array<char, 128> buffer{};
     const std::size_t n =
-        composeRestore(buffer.data(), buffer.size(), s.options, s.kittyPushed.load(),
+        composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
     writeAllTo(s.outFd, std::string_view(buffer.data(), n));
     restoreTermios(s);

@@ -1,6 +1,6 @@
 // The exact bytes the program writes to the terminal for one whole road through its screens,
-// against the bytes recorded in the fixtures: in 24-bit colour, in the 16 indexed colours, with
-// ASCII stand-ins for the glyphs, and on the Linux console.
+// against the bytes recorded in the fixtures: in 24-bit colour, in the 256-colour tier, in the
+// 16 indexed colours, with ASCII stand-ins for the glyphs, and on the Linux console.
 // Each key is typed only once the program has shown what the previous one did, so the stream
 // does not depend on timing; the terminal's answers to the start-up queries come from libvterm
 // as soon as it reads the queries and change nothing that is written.
@@ -127,18 +127,20 @@ const RoadEnd kByEscape{0, 0, "", "\x1b"};  // the road's second Escape comes af
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, RoadBytes,
-    testing::Values(BytesCase{"truecolor", kRoad, kByEscape, {}},
-                    BytesCase{"16_colours", kRoad, kByEscape, {{"COLORTERM", std::nullopt}}},
-                    // Plain ASCII stand-ins for the glyphs.
-                    BytesCase{"ascii",
-                              kRoad,
-                              kByEscape,
-                              {{"COLORTERM", std::nullopt}, {"LANG", "C"}, {"LC_ALL", "C"}}},
-                    // No alternate screen, bright colours as bold, no queries.
-                    BytesCase{"linux_console",
-                              kRoad,
-                              kByEscape,
-                              {{"COLORTERM", std::nullopt}, {"TERM", "linux"}}}),
+    testing::Values(
+        BytesCase{"truecolor", kRoad, kByEscape, {}},
+        // An xterm-256color without 24-bit colour: the 256-colour tier.
+        BytesCase{"256_colours", kRoad, kByEscape, {{"COLORTERM", std::nullopt}}},
+        // A terminal of 8 colours: the 16 indexed colours.
+        BytesCase{"16_colours", kRoad, kByEscape, {{"COLORTERM", std::nullopt}, {"TERM", "xterm"}}},
+        // Plain ASCII stand-ins for the glyphs.
+        BytesCase{"ascii",
+                  kRoad,
+                  kByEscape,
+                  {{"COLORTERM", std::nullopt}, {"LANG", "C"}, {"LC_ALL", "C"}}},
+        // No alternate screen, bright colours as bold, no queries.
+        BytesCase{
+            "linux_console", kRoad, kByEscape, {{"COLORTERM", std::nullopt}, {"TERM", "linux"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The other ways out, each on the real terminal: a failure report, a break, a termination

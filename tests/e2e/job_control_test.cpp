@@ -21,14 +21,17 @@ namespace {
 
 using std::chrono::seconds;
 
-PtyOptions jobOptions() {
+enum class Screen { Entry, Result };
+// KittyCtrlZ: Ctrl+Z as a terminal with the kitty keyboard protocol sends it, as a sequence
+// that the line discipline does not turn into a stop.
+enum class Stop { CtrlZ, GroupSignal, KittyCtrlZ };
+
+PtyOptions jobOptions(Stop how = Stop::CtrlZ) {
     PtyOptions o = yagiOptions();
     o.jobControl = true;
+    o.kittyKeyboard = how == Stop::KittyCtrlZ;
     return o;
 }
-
-enum class Screen { Entry, Result };
-enum class Stop { CtrlZ, GroupSignal };
 
 struct StopCase {
     const char* name;
@@ -38,6 +41,14 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 const char* fixtureOf(Screen s) {
@@ -58,6 +69,9 @@ void reach(PtySession& t, Screen s) {
 void stop(PtySession& t, Stop how) {
     if (how == Stop::CtrlZ) {
         t.send("\x1a");  // the suspend character, as typed
+    } else if (how == Stop::KittyCtrlZ) {
+        ASSERT_NE(t.raw.find("\x1b[>1u"), std::string::npos) << "keyboard flags not pushed";
+        t.send("\x1b[122;5u");
     } else {
         t.signalGroup(SIGTSTP);
     }
@@ -88,7 +102,7 @@ class JobStop : public testing::TestWithParam<StopCase> {};
 // Two rounds, so that the second stop finds the program as ready for it as the first.
 TEST_P(JobStop, GivesTheTerminalBackAndRepaintsWholeOnContinue) {
     const StopCase& c = GetParam();
-    PtySession t(jobOptions());
+    PtySession t(jobOptions(c.how));
     reach(t, c.screen);
     const bool cursorShown = t.cursorVisible;
     const int row = t.cursorRow(), column = t.cursorColumn();
@@ -98,6 +112,10 @@ TEST_P(JobStop, GivesTheTerminalBackAndRepaintsWholeOnContinue) {
         ASSERT_TRUE(t.waitForStop()) << "the program did not stop";
         EXPECT_EQ(t.stops, std::vector<int>(static_cast<std::size_t>(round), SIGTSTP));
         expectGivenBackWhileStopped(t);
+        // The keyboard flags are taken off the terminal's stack for each stop.
+        if (c.how == Stop::KittyCtrlZ) {
+            EXPECT_EQ(occurrences(t.raw, "\x1b[<u"), static_cast<std::size_t>(round));
+        }
         t.clearScreen();
         t.continueJob();
         ASSERT_TRUE(t.waitUntil([&] { return compareWithFixture(t, fixtureOf(c.screen)).empty(); },
@@ -129,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"EntryCtrlZ", Screen::Entry, Stop::CtrlZ},
                     StopCase{"EntryGroupSignal", Screen::Entry, Stop::GroupSignal},
                     StopCase{"ResultCtrlZ", Screen::Result, Stop::CtrlZ},
-                    StopCase{"ResultGroupSignal", Screen::Result, Stop::GroupSignal}),
+                    StopCase{"ResultGroupSignal", Screen::Result, Stop::GroupSignal},
+                    StopCase{"EntryKittyCtrlZ", Screen::Entry, Stop::KittyCtrlZ},
+                    StopCase{"ResultKittyCtrlZ", Screen::Result, Stop::KittyCtrlZ}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class KeysWhileStopped : public testing::TestWithParam<StopCase> {};
@@ -138,7 +158,7 @@ class KeysWhileStopped : public testing::TestWithParam<StopCase> {};
 // again: digits land in the input line, "a" on the result screen opens the gamma match.
 TEST_P(KeysWhileStopped, AreAnsweredAfterTheContinue) {
     const StopCase& c = GetParam();
-    PtySession t(jobOptions());
+    PtySession t(jobOptions(c.how));
     reach(t, c.screen);
     stop(t, c.how);
     ASSERT_TRUE(t.waitForStop()) << "the program did not stop";
@@ -159,12 +179,13 @@ TEST_P(KeysWhileStopped, AreAnsweredAfterTheContinue) {
     EXPECT_FALSE(t.exited());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KeysWhileStopped,
-                         testing::Values(StopCase{"EntryCtrlZ", Screen::Entry, Stop::CtrlZ},
-                                         StopCase{"ResultCtrlZ", Screen::Result, Stop::CtrlZ},
-                                         StopCase{"ResultGroupSignal", Screen::Result,
-                                                  Stop::GroupSignal}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KeysWhileStopped,
+    testing::Values(StopCase{"EntryCtrlZ", Screen::Entry, Stop::CtrlZ},
+                    StopCase{"ResultCtrlZ", Screen::Result, Stop::CtrlZ},
+                    StopCase{"ResultGroupSignal", Screen::Result, Stop::GroupSignal},
+                    StopCase{"EntryKittyCtrlZ", Screen::Entry, Stop::KittyCtrlZ}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Ctrl+Z while the result screen is being drawn and its greeting tones sound: the terminal is
 // given back at whatever point the drawing was, and the continued program shows the whole
@@ -197,16 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopWhileDrawing, testing::Values(0, 5, 20, 60
 
 // Keys typed just before Ctrl+Z and not read yet are not thrown away by the stop: the answers
 // typed ahead are used once the program runs again.
-TEST(TypedBeforeTheStop, KeysAreKeptThroughTheStop) {
-    PtySession t(jobOptions());
+class TypedBeforeTheStop : public testing::TestWithParam<Stop> {};
+
+TEST_P(TypedBeforeTheStop, KeysAreKeptThroughTheStop) {
+    PtySession t(jobOptions(GetParam()));
     ASSERT_TRUE(waitForEntry(t)) << t.errText;
-    t.send("145\r5\r\x1a");
+    t.send(GetParam() == Stop::KittyCtrlZ ? "145\r5\r\x1b[122;5u" : "145\r5\r\x1a");
     ASSERT_TRUE(t.waitForStop()) << "the program did not stop";
     t.continueJob();
     ASSERT_TRUE(waitForResult(t)) << screenPicture(t);
     EXPECT_EQ(compareWithFixture(t, "result_145mhz_5"), "");
     expectRetaken(t);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedBeforeTheStop, testing::Values(Stop::CtrlZ, Stop::KittyCtrlZ),
+                         [](const auto& p) {
+                             return std::string(p.param == Stop::CtrlZ ? "CtrlZ" : "KittyCtrlZ");
+                         });
 
 }  // namespace
 

@@ -239,13 +239,16 @@ PtySession::PtySession(const PtyOptions& options) {
     fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
+    answerKitty = options.kittyKeyboard;
+    ignoreAlternateScreen = !options.alternateScreen;
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, answerToProgram, this);
     screen = vterm_obtain_screen(vt);
     vterm_screen_set_callbacks(screen, &kCallbacks, this);
-    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_enable_altscreen(screen, options.alternateScreen ? 1 : 0);
     vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, options.terminalSetup.data(), options.terminalSetup.size());
 }
 
 PtySession::~PtySession() {
@@ -275,7 +278,19 @@ void PtySession::readMaster() {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) return;
         raw.append(buffer, static_cast<size_t>(n));
-        vterm_input_write(vt, buffer, static_cast<size_t>(n));
+        if (answerKitty && raw.find("\x1b[?u") != std::string::npos) {
+            answerKitty = false;
+            send("\x1b[?0u");
+        }
+        std::string shown(buffer, static_cast<size_t>(n));
+        if (ignoreAlternateScreen) {
+            for (const char* mode : {"\x1b[?1049h", "\x1b[?1049l"}) {
+                for (std::size_t at; (at = shown.find(mode)) != std::string::npos;) {
+                    shown.erase(at, std::strlen(mode));
+                }
+            }
+        }
+        vterm_input_write(vt, shown.data(), shown.size());
     }
 }
 

@@ -40,6 +40,14 @@ struct PtyOptions {
     // foreground back while the program is stopped, reports the stop and continues the program
     // on request; it ends with the program's own status.
     bool jobControl = false;
+    // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
+    // that libvterm answers), so that the program pushes its keyboard flags.
+    bool kittyKeyboard = false;
+    // Bytes the terminal has shown before the program starts (the state the user left it in).
+    std::string terminalSetup;
+    // false: the terminal ignores the alternate screen and the cursor save that goes with it,
+    // as GNU screen does by default (altscreen off).
+    bool alternateScreen = true;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
@@ -96,6 +104,8 @@ struct PtySession {
     bool cursorBlink = false;
     int cursorShape = 0;
     bool altScreen = false;
+    bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
+    bool ignoreAlternateScreen = false;
     std::optional<int> status;
     std::string home;
     // With jobControl: the program itself (pid is then its shell), the signals that stopped it

@@ -141,7 +141,7 @@ std::vector<Piece> stormFor(unsigned seed, int count, const KeyFilter& actsOn) {
         for (char c : p.bytes) usable = usable && !takenByTerminal(static_cast<unsigned char>(c));
         bool complete = false;
         for (const KeyEvent& e : decodedAlone(p, complete)) {
-            usable = usable && e.kind != KeyEventKind::Break &&
+            usable = usable && e.kind != KeyEventKind::Break && e.kind != KeyEventKind::Suspend &&
                      !(e.kind == KeyEventKind::Key && actsOn(e.key));
         }
         if (usable && complete) storm.push_back(p);

@@ -84,6 +84,20 @@ TEST(Terminal, DriverEndsWithTerminalRestored) {
     EXPECT_EQ(t.errText, "");
 }
 
+// The queries are written only once the grid's own screen is entered: a terminal that reads one
+// of them as something else (st takes the kitty query for "restore cursor") then changes only
+// that screen, never the user's.
+TEST(Terminal, NothingIsWrittenBeforeTheAlternateScreen) {
+    PtySession t(driverOptions());
+    startDriver(t);
+    EXPECT_EQ(t.raw.rfind("\x1b[?1049h", 0), 0u) << t.raw.substr(0, 40);
+    const std::size_t kittyQuery = t.raw.find("\x1b[?u");
+    const std::size_t attributesQuery = t.raw.find("\x1b[c");
+    EXPECT_NE(kittyQuery, std::string::npos);
+    EXPECT_NE(attributesQuery, std::string::npos);
+    EXPECT_LT(kittyQuery, attributesQuery);
+}
+
 TEST(Terminal, RawModeSettings) {
     PtySession t(driverOptions());
     startDriver(t);
@@ -137,14 +151,21 @@ TEST(Terminal, TrueColoursFollowThePalette) {
     }
 }
 
+enum class Tier { Sixteen, SixteenBold, Palette256 };
+
 struct IndexedCase {
     const char* term;
-    bool boldBrights;
+    Tier tier;
 };
+
+// The 256-colour entries nearest to the 16 colours (the README's table).
+constexpr int kPalette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
 
 class TerminalIndexedColours : public ::testing::TestWithParam<IndexedCase> {};
 
 TEST_P(TerminalIndexedColours, SixteenColours) {
+    const Tier tier = GetParam().tier;
     PtySession t(driverOptions({{"COLORTERM", std::nullopt}, {"TERM", GetParam().term}}));
     ASSERT_TRUE(t.waitUntil([&] { return t.rowText(23, 1, 5) == "READY"; })) << t.errText;
     t.settle();
@@ -152,11 +173,14 @@ TEST_P(TerminalIndexedColours, SixteenColours) {
         for (int fg = 0; fg < 16; ++fg) {
             for (int blink = 0; blink < 2; ++blink) {
                 const ShownCell c = t.cell(6 + bg, 1 + fg + 16 * blink);
-                const int expectedFg =
-                    GetParam().boldBrights ? indexedColour(fg & 7) : indexedColour(fg);
+                const int expectedFg = tier == Tier::Palette256    ? kPalette256[fg]
+                                       : tier == Tier::SixteenBold ? indexedColour(fg & 7)
+                                                                   : indexedColour(fg);
+                const int expectedBg =
+                    tier == Tier::Palette256 ? kPalette256[bg] : indexedColour(bg);
                 EXPECT_EQ(c.fgIndex, expectedFg) << "fg " << fg << " bg " << bg;
-                EXPECT_EQ(c.bgIndex, indexedColour(bg)) << "fg " << fg << " bg " << bg;
-                EXPECT_EQ(c.bold, GetParam().boldBrights && fg >= 8);
+                EXPECT_EQ(c.bgIndex, expectedBg) << "fg " << fg << " bg " << bg;
+                EXPECT_EQ(c.bold, tier == Tier::SixteenBold && fg >= 8);
                 EXPECT_EQ(c.blink, blink == 1);
             }
         }
@@ -164,8 +188,10 @@ TEST_P(TerminalIndexedColours, SixteenColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalIndexedColours,
-                         ::testing::Values(IndexedCase{"xterm-256color", false},
-                                           IndexedCase{"linux", true}));
+                         ::testing::Values(IndexedCase{"xterm-256color", Tier::Palette256},
+                                           IndexedCase{"screen-256color", Tier::Palette256},
+                                           IndexedCase{"xterm", Tier::Sixteen},
+                                           IndexedCase{"linux", Tier::SixteenBold}));
 
 TEST(Terminal, LinuxConsoleEndsBlankAtTopLeft) {
     PtySession t(driverOptions({{"TERM", "linux"}}));
@@ -199,9 +225,41 @@ TEST(Terminal, CursorMarkIsABlinkingUnderlineOnlyWhenShown) {
     t.send("Q");
     EXPECT_EQ(exitCode(t.waitForExit()), 0);
     expectRestored(t);
-    // The cursor shape is given back as the terminal's default.
-    EXPECT_NE(t.raw.rfind("\x1b[0 q"), std::string::npos);
 }
+
+struct StartShapeCase {
+    const char* setup;  // what the user's terminal was given before the program
+    int shape;
+    bool blink;
+};
+
+class CursorShapeAtStart : public ::testing::TestWithParam<StartShapeCase> {};
+
+// The shape the terminal reports at start is what the end gives back, not the terminal's
+// default shape.
+TEST_P(CursorShapeAtStart, IsGivenBackAtTheEnd) {
+    PtyOptions o = driverOptions();
+    o.terminalSetup = GetParam().setup;
+    PtySession t(o);
+    startDriver(t);
+    t.send("K");
+    ASSERT_TRUE(t.waitUntil([&] { return t.cursorVisible; }));
+    t.settle();
+    EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_TRUE(t.cursorBlink);
+    t.send("Q");
+    EXPECT_EQ(exitCode(t.waitForExit()), 0);
+    expectRestored(t);
+    EXPECT_EQ(t.cursorShape, GetParam().shape);
+    EXPECT_EQ(t.cursorBlink, GetParam().blink);
+    EXPECT_EQ(t.raw.find("\x1b[0 q"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CursorShapeAtStart,
+    ::testing::Values(StartShapeCase{"\x1b[6 q", VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+                      StartShapeCase{"\x1b[2 q", VTERM_PROP_CURSORSHAPE_BLOCK, false},
+                      StartShapeCase{"\x1b[3 q", VTERM_PROP_CURSORSHAPE_UNDERLINE, true}));
 
 TEST(Terminal, CtrlCIsAnOrdinaryKey) {
     PtySession t(driverOptions());

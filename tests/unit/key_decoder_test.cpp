@@ -11,7 +11,7 @@ namespace yagi {
 
 namespace {
 
-// Events as text: "character/keyCode" for a key, "Break", "Kitty(flags)", "DA".
+// Events as text: "character/keyCode" for a key, "Break", "Suspend", "Kitty(flags)", "DA".
 std::string describe(const std::vector<KeyEvent>& events) {
     std::string text;
     for (const KeyEvent& e : events) {
@@ -23,11 +23,19 @@ std::string describe(const std::vector<KeyEvent>& events) {
             case KeyEventKind::Break:
                 text += "Break";
                 break;
+            case KeyEventKind::Suspend:
+                text += "Suspend";
+                break;
             case KeyEventKind::KittyFlags:
                 text += "Kitty(" + std::to_string(e.key.character) + ")";
                 break;
             case KeyEventKind::DeviceAttributes:
                 text += "DA";
+                break;
+            case KeyEventKind::CursorShape:
+                text += "Shape(" +
+                        (e.key.keyCode == 1 ? std::to_string(e.key.character) : std::string("?")) +
+                        ")";
                 break;
         }
     }
@@ -118,6 +126,8 @@ const Case kCases[] = {
     {"\x1B[97;65u", "65/30"}, {"\x1B[97;2;65u", "65/30"}, {"\x1B[97;;229u", "134/0"},
     {"\x1B[97;1:2u", "97/30"}, {"\x1B[97;1:3u", ""}, {"\x1B[97;5:3u", ""},
     {"\x1B[97;9u", ""}, {"\x1B[92;5u", "Break"}, {"\x1B[92;6u", ""},
+    {"\x1B[122;5u", "Suspend"}, {"\x1B[122;6u", "Suspend"}, {"\x1B[122;5:3u", ""},
+    {"\x1B[122;7u", "0/44"}, {"\x1B[27;5;122~", "Suspend"}, {"\x1B[26u", ""},
     {"\x1B[57362;5u", "Break"}, {"\x1B[57362u", ""}, {"\x1B[57362;5:3u", ""},
     {"\x1B[127;5u", "127/14"}, {"\x1B[127;3u", "0/14"}, {"\x1B[9;2u", "0/15"},
     {"\x1B[9;5u", "0/148"}, {"\x1B[13;3u", "0/28"}, {"\x1B[13;5u", "10/28"},
@@ -127,6 +137,10 @@ const Case kCases[] = {
     {"\x1B[27u\x1B[27u", "27/1 27/1"},
     // Answers of the terminal, reports and paste markers.
     {"\x1B[?1u", "Kitty(1)"}, {"\x1B[?0u", "Kitty(0)"}, {"\x1B[?31u", "Kitty(31)"},
+    {"\x1BP1$r2 q\x1B\\", "Shape(2)"}, {"\x1BP1$r0 q\x1B\\a", "Shape(0) 97/30"},
+    {"\x1BP0$r\x1B\\", "Shape(?)"}, {"\x1BP1$r7 q\x1B\\", "Shape(?)"},
+    {"\x1BP1$r0m\x1B\\", "Shape(?)"}, {"\x1BP1$r6 q", "", true}, {"\x1BP", "0/25", true},
+    {"\x1BPx", "0/25 120/45"}, {"\x1BP1x", "0/25 49/2 120/45"},
     {"\x1B[?62;22c", "DA"}, {"\x1B[?1;2c", "DA"}, {"\x1B[>1;4000;0c", ""},
     {"\x1B[I", ""}, {"\x1B[O", ""}, {"\x1B[M !!", ""}, {"\x1B[M !!a", "97/30"},
     {"\x1B[<0;10;20M", ""}, {"\x1B[<0;10;20m", ""}, {"\x1B[12;40R", ""}, {"\x1B[1;2R", ""},

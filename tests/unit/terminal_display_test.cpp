@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ const DisplayOptions kTrue{true, true, false};
 const DisplayOptions kIndexed{false, true, false};
 const DisplayOptions kLinux{false, true, true};
 const DisplayOptions kAscii{true, false, false};
+// The terminal reported a steady block cursor at start.
+const DisplayOptions kTrueBlock{true, true, false, 2};
 
 TextScreen blankScreen() {
     return TextScreen{};
@@ -47,10 +50,10 @@ TEST_P(AttributeSgr, Bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AttributeSgr,
     ::testing::Values(
-        SgrCase{-1, 0x07, kTrue, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
-        SgrCase{-1, 0x1E, kTrue, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        SgrCase{-1, 0x6F, kTrue, "\x1b[0;38;2;255;255;255;48;2;170;85;0m"},
-        SgrCase{-1, 0xFF, kTrue, "\x1b[0;5;38;2;255;255;255;48;2;170;170;170m"},
+        SgrCase{-1, 0x07, kTrue, "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m"},
+        SgrCase{-1, 0x1E, kTrue, "\x1b[m\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        SgrCase{-1, 0x6F, kTrue, "\x1b[m\x1b[38;2;255;255;255;48;2;170;85;0m"},
+        SgrCase{-1, 0xFF, kTrue, "\x1b[0;5m\x1b[38;2;255;255;255;48;2;170;170;170m"},
         SgrCase{0x07, 0x07, kTrue, ""}, SgrCase{0x07, 0x08, kTrue, "\x1b[38;2;85;85;85m"},
         SgrCase{0x07, 0x37, kTrue, "\x1b[48;2;0;170;170m"}, SgrCase{0x07, 0x87, kTrue, "\x1b[5m"},
         SgrCase{0x87, 0x07, kTrue, "\x1b[25m"}, SgrCase{-1, 0x14, kIndexed, "\x1b[0;31;44m"},
@@ -69,9 +72,10 @@ TEST(TerminalRender, TrueColourParametersForAllColours) {
     for (int fg = 0; fg < 16; ++fg) {
         for (int bg = 0; bg < 8; ++bg) {
             const std::string expected =
-                "\x1b[0;38;2;" + std::to_string(kRgb[fg][0]) + ';' + std::to_string(kRgb[fg][1]) +
-                ';' + std::to_string(kRgb[fg][2]) + ";48;2;" + std::to_string(kRgb[bg][0]) + ';' +
-                std::to_string(kRgb[bg][1]) + ';' + std::to_string(kRgb[bg][2]) + 'm';
+                "\x1b[m\x1b[38;2;" + std::to_string(kRgb[fg][0]) + ';' +
+                std::to_string(kRgb[fg][1]) + ';' + std::to_string(kRgb[fg][2]) + ";48;2;" +
+                std::to_string(kRgb[bg][0]) + ';' + std::to_string(kRgb[bg][1]) + ';' +
+                std::to_string(kRgb[bg][2]) + 'm';
             EXPECT_EQ(attributeSgr(-1, static_cast<CellAttribute>(fg | bg << 4), kTrue), expected);
         }
     }
@@ -229,6 +233,26 @@ TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
     }
 }
 
+// Without background-colour erase a clear leaves the terminal's default colours: every cell is
+// written in its own colours, and no row tail is erased.
+TEST(TerminalRender, WithoutBackgroundEraseEveryBlankIsWritten) {
+    DisplayOptions o = kIndexed;
+    o.backgroundErase = false;
+    TextScreen blue = blankScreen();
+    for (Cell& c : blue.cells) c = Cell{32, 0x1E};
+    cellAt(blue, 3, 10) = Cell{'x', 0x1E};
+    TerminalState s;
+    const std::string full = renderChanges(blankScreen(), blue, o, true, s);
+    EXPECT_EQ(full.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(std::count(full.begin(), full.end(), ' '), 1999);
+    // A later change to blank row tails writes the blanks too.
+    TextScreen next = blue;
+    for (int column = 5; column <= 80; ++column) cellAt(next, 7, column) = Cell{32, 0x4E};
+    const std::string update = renderChanges(blue, next, o, false, s);
+    EXPECT_EQ(update.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(update, "\x1b[7;5H\x1b[41m" + std::string(76, ' '));
+}
+
 TEST(TerminalRender, CursorMarkShownAndHidden) {
     struct Step {
         bool shown;
@@ -242,14 +266,14 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
         {false, 6, 1, "\x1b[?25l"},
         {true, 6, 1, "\x1b[?25h"},
     };
-    TerminalState s = afterFirstPresent(kTrue);
+    TerminalState s = afterFirstPresent(kTrueBlock);
     TextScreen previous = blankScreen();
     for (const Step& step : steps) {
         TextScreen next = previous;
         next.cursorShown = step.shown;
         next.cursorRow = step.row;
         next.cursorColumn = step.column;
-        EXPECT_EQ(renderChanges(previous, next, kTrue, false, s), step.expected);
+        EXPECT_EQ(renderChanges(previous, next, kTrueBlock, false, s), step.expected);
         previous = next;
     }
     // A small change is written with the mark in place; a large one hides it while writing.
@@ -268,6 +292,36 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
     EXPECT_EQ(large.substr(large.size() - end.size()), end);
 }
 
+// The cursor mark gets its shape only where the shape found at start is known and so can be
+// given back; the end sets that shape again.
+TEST(TerminalRender, CursorShapedOnlyWhereTheStartShapeIsKnown) {
+    struct Case {
+        int startShape;
+        const char* shown;
+        const char* restore;
+    };
+    const Case cases[] = {
+        {-1, "\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {0, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[0 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {2, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[2 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+        {6, "\x1b[3 q\x1b[5;7H\x1b[?25h", "\x1b[0m\x1b[6 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l"},
+    };
+    for (const Case& c : cases) {
+        DisplayOptions o = kTrue;
+        o.startCursorShape = c.startShape;
+        TerminalState s = afterFirstPresent(o);
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        after.cursorShown = true;
+        after.cursorRow = 5;
+        after.cursorColumn = 7;
+        EXPECT_EQ(renderChanges(before, after, o, false, s), c.shown) << c.startShape;
+        char buffer[128];
+        const std::size_t n = composeRestore(buffer, sizeof buffer, o, false, s.cursorShaped, true);
+        EXPECT_EQ(std::string(buffer, n), c.restore) << c.startShape;
+    }
+}
+
 TEST(TerminalRender, LinuxConsoleCursorShape) {
     TerminalState s = afterFirstPresent(kLinux);
     const TextScreen before = blankScreen();
@@ -278,8 +332,8 @@ TEST(TerminalRender, LinuxConsoleCursorShape) {
 
 TEST(TerminalRender, RestoreOrder) {
     char buffer[128];
-    std::size_t n = composeRestore(buffer, sizeof buffer, kTrue, true, true, true);
-    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    std::size_t n = composeRestore(buffer, sizeof buffer, kTrueBlock, true, true, true);
+    EXPECT_EQ(std::string(buffer, n), "\x1b[<u\x1b[0m\x1b[2 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l");
     n = composeRestore(buffer, sizeof buffer, kTrue, false, false, false);
     EXPECT_EQ(std::string(buffer, n), "\x1b[0m\x1b[?25h");
     n = composeRestore(buffer, sizeof buffer, kLinux, false, true, true);
@@ -312,7 +366,7 @@ TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 2u);
     // The first present draws everything: a blank grid is a clear in its colours.
-    EXPECT_EQ(r.writes[1], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[?25l");
+    EXPECT_EQ(r.writes[1], "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[?25l");
     cellAt(screen, 1, 1) = Cell{'a', 7};
     cellAt(screen, 25, 80) = Cell{'b', 7};
     r.display.present(screen);
@@ -343,18 +397,19 @@ TEST(TerminalDisplay, SmallTerminalShowsNoticeThenRepaints) {
     r.display.present(screen);
     ASSERT_EQ(r.writes.size(), 4u);
     // Repainted whole: cleared, then the one cell that is not blank.
-    EXPECT_EQ(r.writes[3], "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[2;2Hq\x1b[?25l");
+    EXPECT_EQ(r.writes[3], "\x1b[m\x1b[38;2;170;170;170;48;2;0;0;0m\x1b[2J\x1b[2;2Hq\x1b[?25l");
 }
 
 TEST(TerminalDisplay, RestoreGivesBackInOneWrite) {
     RecordedDisplay r;
     TextScreen screen = blankScreen();
     r.display.enterTextMode();
+    r.session.startCursorShape.store(1);  // as the terminal's answer sets it
     screen.cursorShown = true;
     r.display.present(screen);
     r.session.kittyPushed.store(true);
     r.display.restore();
-    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(r.writes.back(), "\x1b[<u\x1b[0m\x1b[1 q\x1b[?25h\x1b[2J\x1b[H\x1b[?1049l");
     EXPECT_FALSE(r.session.textMode.load());
     EXPECT_FALSE(r.session.kittyPushed.load());
 }

@@ -1,0 +1,71 @@
+#include "console/linux/terminal_caps.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <string_view>
+
+namespace yagi {
+
+namespace {
+
+bool hasString(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// tmux, too, names its terminals screen... by default in older versions.
+bool insideGnuScreen(const TerminalEnvironment& env) {
+    return startsWith(env.term, "screen") && !env.inTmux;
+}
+
+}  // namespace
+
+TerminalCaps readTerminalCaps(const std::string& term) {
+    TerminalCaps caps;
+    if (term.empty()) return caps;
+    int status = 0;
+    // The descriptor only serves to look up the size, which is asked for elsewhere.
+    if (setupterm(term.c_str(), -1, &status) != OK) {
+        // 1: found, but a hardcopy terminal, which cannot place the cursor at all; 0 and -1:
+        // no entry or no database.
+        if (status == 1) caps = TerminalCaps{true, false, false, false, -1, false};
+        return caps;
+    }
+    caps.found = true;
+    caps.cursorAddressing = hasString("cup");
+    caps.backgroundErase = tigetflag("bce") > 0;
+    caps.alternateScreen = hasString("smcup");
+    caps.colours = tigetnum("colors");
+    if (caps.colours < 0) caps.colours = -1;
+    caps.directColour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+    del_curterm(cur_term);
+    return caps;
+}
+
+DisplayChoice chooseDisplay(const TerminalEnvironment& env, const TerminalCaps& caps) {
+    DisplayChoice choice;
+    if (env.term.empty() || env.term == "dumb" || (caps.found && !caps.cursorAddressing)) {
+        choice.unusable =
+            "yagi: the terminal" +
+            (env.term.empty() ? std::string(" (TERM is not set)") : " (TERM=" + env.term + ")") +
+            " cannot place the cursor; a full-screen terminal is needed";
+        return choice;
+    }
+    DisplayOptions& o = choice.options;
+    const bool colorTermSays24Bit = env.colorTerm == "truecolor" || env.colorTerm == "24bit";
+    o.trueColor = caps.directColour || (colorTermSays24Bit && !insideGnuScreen(env));
+    o.utf8 = env.utf8;
+    o.linuxConsole = env.term == "linux";
+    const bool named256 = env.term.size() >= 9 && env.term.ends_with("-256color");
+    o.palette256 = !o.trueColor && !o.linuxConsole && (caps.colours >= 256 || named256);
+    o.backgroundErase = caps.backgroundErase;
+    o.alternateScreen = caps.alternateScreen && !o.linuxConsole;
+    return choice;
+}
+
+}  // namespace yagi

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/core/terminal_render.h"
+
+namespace yagi {
+
+// What the terminfo entry of the terminal says about the capabilities the display relies on.
+struct TerminalCaps {
+    bool found = false;            // terminfo has an entry for TERM; the rest is guessed if not
+    bool cursorAddressing = true;  // cup
+    bool backgroundErase = true;   // bce
+    bool alternateScreen = true;   // smcup
+    int colours = -1;              // colors, -1 when not given
+    bool directColour = false;     // RGB or Tc
+};
+
+// Reads the terminfo entry for term through libtinfo; nothing is written to the terminal.
+TerminalCaps readTerminalCaps(const std::string& term);
+
+// What the environment says, beside the terminfo entry.
+struct TerminalEnvironment {
+    std::string term;       // TERM, "" when unset
+    std::string colorTerm;  // COLORTERM, "" when unset
+    bool utf8 = false;      // the user's locale takes UTF-8
+    bool inTmux = false;    // TMUX is set: the program runs inside tmux
+};
+
+// How the grid is shown, or the reason the terminal cannot show it (one line, no line end).
+// The rules:
+// - TERM unset or "dumb", or an entry without cursor addressing: no full-screen display.
+// - 24-bit colour where the entry says so (RGB or Tc), or where COLORTERM says truecolor or
+//   24bit, except inside GNU screen (TERM screen... outside tmux): screen passes the outer
+//   terminal's COLORTERM on unchanged but not its 24-bit colour (not without being told to), so
+//   there its entry alone decides. tmux passes 24-bit colour on where the outer terminal's
+//   COLORTERM says it has it, so inside tmux COLORTERM is taken as it is.
+// - Otherwise the 256-colour tier where the entry gives 256 colours or more, or TERM ends in
+//   -256color; the 16 indexed colours elsewhere.
+// - Background-colour erase and the alternate screen as the entry says; for a TERM without an
+//   entry both are assumed, as every ECMA-48 terminal emulator of today has them.
+struct DisplayChoice {
+    DisplayOptions options;
+    std::optional<std::string> unusable;
+};
+DisplayChoice chooseDisplay(const TerminalEnvironment& env, const TerminalCaps& caps);
+
+}  // namespace yagi
