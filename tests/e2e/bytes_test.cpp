@@ -1,9 +1,9 @@
 // The exact bytes the program writes to the terminal for one whole road through its screens,
 // against the bytes recorded in the fixtures: in 24-bit colour, in the 256-colour tier, in the
 // 16 indexed colours, with ASCII stand-ins for the glyphs, and on the Linux console.
-// Each key is typed only once the program has shown what the previous one did, so the stream
-// does not depend on timing; the terminal's answers to the start-up queries come from libvterm
-// as soon as it reads the queries and change nothing that is written.
+// Each key is typed only once the program has shown what the previous one did, and the
+// terminal's answers to the start-up queries are given once the first screen is shown, so the
+// stream does not depend on timing.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -47,6 +47,9 @@ std::string bytesOfRoad(const PtyOptions& options, const std::vector<std::string
                         const RoadEnd& end) {
     PtySession t(options);
     EXPECT_TRUE(waitForEntry(t)) << t.errText;
+    // The answers to the start-up queries reach the program while it waits on the first screen.
+    t.releaseAnswers();
+    t.settle(150);
     for (const std::string& key : keys) {
         const std::size_t before = t.raw.size();
         t.send(key);
@@ -108,6 +111,7 @@ class RoadBytes : public testing::TestWithParam<BytesCase> {};
 TEST_P(RoadBytes, EqualTheRecordedBytes) {
     const BytesCase& c = GetParam();
     PtyOptions options = yagiOptions();
+    options.holdAnswers = true;
     for (const auto& [name, value] : c.environment) options.environment[name] = value;
     const std::string got = bytesOfRoad(options, c.keys, c.end);
     const std::string path = fixturePath(std::string("road_") + c.name);

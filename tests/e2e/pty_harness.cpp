@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "console/core/cp437.h"
 #include "console/core/utf8.h"
@@ -40,6 +41,16 @@ void answerToProgram(const char* bytes, size_t len, void* user) {
             return;
         }
     }
+}
+
+// The terminal's answers: to the program at once, or kept back.
+void terminalAnswers(const char* bytes, size_t len, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    if (s->holdingAnswers) {
+        s->heldAnswers.append(bytes, len);
+        return;
+    }
+    answerToProgram(bytes, len, user);
 }
 
 int onTermProp(VTermProp prop, VTermValue* val, void* user) {
@@ -240,10 +251,11 @@ PtySession::PtySession(const PtyOptions& options) {
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
     answerKitty = options.kittyKeyboard;
+    holdingAnswers = options.holdAnswers;
     ignoreAlternateScreen = !options.alternateScreen;
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(vt, answerToProgram, this);
+    vterm_output_set_callback(vt, terminalAnswers, this);
     screen = vterm_obtain_screen(vt);
     vterm_screen_set_callbacks(screen, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen, options.alternateScreen ? 1 : 0);
@@ -270,6 +282,12 @@ PtySession::~PtySession() {
 
 void PtySession::send(const std::string& bytes) {
     answerToProgram(bytes.data(), bytes.size(), this);
+}
+
+void PtySession::releaseAnswers() {
+    const std::string answers = std::move(heldAnswers);
+    heldAnswers.clear();
+    send(answers);
 }
 
 void PtySession::readMaster() {

@@ -43,6 +43,9 @@ struct PtyOptions {
     // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
     // that libvterm answers), so that the program pushes its keyboard flags.
     bool kittyKeyboard = false;
+    // The terminal's answers to the program's queries are kept back until releaseAnswers(), so
+    // that they reach the program at a moment the test chooses.
+    bool holdAnswers = false;
     // Bytes the terminal has shown before the program starts (the state the user left it in).
     std::string terminalSetup;
     // false: the terminal ignores the alternate screen and the cursor save that goes with it,
@@ -59,6 +62,8 @@ struct PtySession {
     PtySession& operator=(const PtySession&) = delete;
 
     void send(const std::string& bytes);
+    // With holdAnswers: sends the answers kept back so far.
+    void releaseAnswers();
     // Reads what the program writes for at most timeoutMs; true when something came.
     bool pump(int timeoutMs);
     // Reads output until predicate holds or timeout passes; the predicate's last value.
@@ -105,6 +110,8 @@ struct PtySession {
     int cursorShape = 0;
     bool altScreen = false;
     bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
+    bool holdingAnswers = false;
+    std::string heldAnswers;  // with holdAnswers: the answers not sent yet
     bool ignoreAlternateScreen = false;
     std::optional<int> status;
     std::string home;
