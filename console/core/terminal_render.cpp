@@ -122,6 +122,23 @@ bool erasable(const Cell& c) {
     return (c.code == 32 || c.code == 0) && (c.attribute & 0x80) == 0;
 }
 
+// The background and blink bits: all a blank cell shows.
+constexpr CellAttribute kBackgroundBits = 0xF0;
+
+// Two cells look alike: the same glyph in the same colours, or both blank on one background
+// (the foreground of a blank is never seen).
+bool lookAlike(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return erasable(a) && erasable(b) &&
+           (a.attribute & kBackgroundBits) == (b.attribute & kBackgroundBits);
+}
+
+// The colours a blank cell of attribute `blank` is written in: its background, and as
+// foreground `foreground` (the one in force, or the one of the glyph that follows).
+CellAttribute blankColours(CellAttribute blank, int foreground) {
+    return static_cast<CellAttribute>((blank & kBackgroundBits) | (foreground & 0x0F));
+}
+
 std::string csi(int n, char final) {
     std::string s = "\x1b[";
     if (n != 1) s += std::to_string(n);
@@ -166,9 +183,25 @@ struct Painter {
         out += attributeSgr(state.attribute, a, options);
         state.attribute = a;
     }
-    // Writes one cell with the cursor already on it.
-    void glyph(int row, int column, const Cell& cell) {
-        colours(cell.attribute);
+    // The colours for a blank of attribute a: the foreground in force where the background is
+    // in force too; else, so that one colour change serves both, the foreground of the glyph
+    // `then` that follows on the same background (-1: none).
+    void blankColoursFor(CellAttribute a, int then) {
+        if (state.attribute >= 0 && (state.attribute & kBackgroundBits) == (a & kBackgroundBits)) {
+            return;
+        }
+        const bool sameBackground = then >= 0 && (then & kBackgroundBits) == (a & kBackgroundBits);
+        const int foreground = sameBackground ? then : state.attribute >= 0 ? state.attribute : a;
+        colours(blankColours(a, foreground));
+    }
+    // Writes one cell with the cursor already on it; then: the attribute of the next glyph
+    // written after it (-1: none), which chooses the foreground of a blank.
+    void glyph(int row, int column, const Cell& cell, int then = -1) {
+        if (erasable(cell)) {
+            blankColoursFor(cell.attribute, then);
+        } else {
+            colours(cell.attribute);
+        }
         out += glyphBytes(cell.code, options);
         state.row = row;
         state.column = column < kScreenColumns ? column + 1 : kWrapPending;
@@ -182,32 +215,41 @@ int blankTailStart(const TextScreen& s, int row) {
     int column = kScreenColumns;
     while (column > 1) {
         const Cell& c = cellAt(s, row, column - 1);
-        if (!erasable(c) || c.attribute != last.attribute) break;
+        if (!lookAlike(c, last)) break;
         --column;
     }
     return column;
 }
 
-// Writes the cells of next that differ from base (every cell with everyCell): per run one move
-// (or the cells between rewritten, where shorter), one colour change where the colours change,
-// a blank row tail erased to the end of the line where erasing paints the background.
+// The attribute of the first glyph that is not blank on the row from column on, -1 when none.
+int nextGlyphAttribute(const TextScreen& s, int row, int column) {
+    for (int c = column; c <= kScreenColumns; ++c) {
+        const Cell& cell = cellAt(s, row, c);
+        if (!erasable(cell)) return cell.attribute;
+    }
+    return -1;
+}
+
+// Writes the cells of next that look unlike those of base (every cell with everyCell): per run
+// one move (or the cells between rewritten, where shorter), one colour change where the colours
+// change, a blank row tail erased to the end of the line where erasing paints the background.
 void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
                       bool everyCell = false) {
     for (int row = 1; row <= kScreenRows; ++row) {
         const int tail = blankTailStart(next, row);
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = cellAt(next, row, column);
-            if (!everyCell && cell == cellAt(base, row, column)) continue;
+            if (!everyCell && lookAlike(cell, cellAt(base, row, column))) continue;
             if (column >= tail && p.options.backgroundErase) {
                 int changed = 0;
                 for (int c = column; c <= kScreenColumns; ++c) {
-                    changed += cellAt(next, row, c) == cellAt(base, row, c) ? 0 : 1;
+                    changed += lookAlike(cellAt(next, row, c), cellAt(base, row, c)) ? 0 : 1;
                 }
                 // Erasing costs three bytes beyond the move and the colours, which writing the
                 // blanks needs as well.
                 if (changed >= 3) {
                     p.out += moveSequence(p.state, row, column, false);
-                    p.colours(cell.attribute);
+                    p.blankColoursFor(cell.attribute, nextGlyphAttribute(next, row + 1, 1));
                     p.out += "\x1b[K";
                     p.state.row = row;
                     p.state.column = column;
@@ -215,12 +257,23 @@ void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p
                 }
             }
             std::string move = moveSequence(p.state, row, column, true);
-            if (!move.empty() && p.state.row == row && p.state.column < column &&
-                column - p.state.column <= kLongestBridge) {
+            // Rewriting the cells before this one from where the cursor stands on the row, or
+            // from the start of the row after a move to it.
+            int from = 0;
+            std::string lineMove;
+            if (p.state.row == row && p.state.column < column) {
+                from = p.state.column;
+            } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
+                from = 1;
+                lineMove = csi(row - p.state.row, 'E');
+            }
+            if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
                 TerminalState bridged = p.state;
-                Painter trial{p.options, bridged, {}};
-                for (int c = p.state.column; c < column; ++c) {
-                    trial.glyph(row, c, cellAt(next, row, c));
+                bridged.row = row;
+                bridged.column = from;
+                Painter trial{p.options, bridged, lineMove};
+                for (int c = from; c < column; ++c) {
+                    trial.glyph(row, c, cellAt(next, row, c), nextGlyphAttribute(next, row, c));
                 }
                 if (trial.out.size() < move.size()) {
                     p.out += trial.out;
@@ -229,7 +282,7 @@ void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p
                 }
             }
             p.out += move;
-            p.glyph(row, column, cell);
+            p.glyph(row, column, cell, nextGlyphAttribute(next, row, column));
         }
     }
 }
@@ -237,16 +290,25 @@ void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.
 std::string paintFromClear(const TextScreen& next, const DisplayOptions& options,
                            TerminalState& state) {
-    std::array<int, 256> blanks{};
+    // The background of most blanks; as foreground that of the first glyph, whose colour change
+    // then needs no foreground.
+    std::array<int, 8> blanks{};
     for (const Cell& c : next.cells) {
-        if (erasable(c)) ++blanks[c.attribute];
+        if (erasable(c)) ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
     }
-    int clearAttribute = kDefaultAttribute;
-    for (int a = 0; a < 256; ++a) {
-        if (blanks[static_cast<std::size_t>(a)] > blanks[static_cast<std::size_t>(clearAttribute)])
-            clearAttribute = a;
+    int background = (kDefaultAttribute >> 4) & 7;
+    for (int b = 0; b < 8; ++b) {
+        if (blanks[static_cast<std::size_t>(b)] > blanks[static_cast<std::size_t>(background)])
+            background = b;
     }
-    const auto attribute = static_cast<CellAttribute>(clearAttribute);
+    int foreground = kDefaultAttribute & 0x0F;
+    for (const Cell& c : next.cells) {
+        if (!erasable(c)) {
+            foreground = c.attribute & 0x0F;
+            break;
+        }
+    }
+    const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
     Painter p{options, state, {}};
     p.colours(attribute);
     p.out += "\x1b[2J";

@@ -36,8 +36,12 @@ void expectShows(const Vt& v, const TextScreen& grid, int step) {
             const Rgb fg = colourRgb(want.attribute & 15);
             const Rgb bg = colourRgb((want.attribute >> 4) & 7);
             ASSERT_TRUE(VTERM_COLOR_IS_RGB(&c.fg) && VTERM_COLOR_IS_RGB(&c.bg));
-            ASSERT_EQ((Rgb{c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue}), fg)
-                << "step " << step << " at " << row << "," << column;
+            // A blank shows its background alone, whatever foreground the terminal holds.
+            const bool blank = (want.code == 32 || want.code == 0) && (want.attribute & 0x80) == 0;
+            if (!blank) {
+                ASSERT_EQ((Rgb{c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue}), fg)
+                    << "step " << step << " at " << row << "," << column;
+            }
             ASSERT_EQ((Rgb{c.bg.rgb.red, c.bg.rgb.green, c.bg.rgb.blue}), bg)
                 << "step " << step << " at " << row << "," << column;
             ASSERT_EQ(c.attrs.blink != 0, (want.attribute & 0x80) != 0);

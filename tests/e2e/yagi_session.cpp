@@ -135,7 +135,22 @@ std::string compareWithFixture(const PtySession& t, const std::string& name) {
     }
     const std::optional<std::vector<std::string>> want = fixtureLines(name);
     if (!want) return "no fixture " + fixturePath(name);
-    return compareLines(*want, linesOf(shown));
+    std::vector<std::string> got = linesOf(shown);
+    // A blank shows its background alone: the terminal may hold any foreground for it.
+    constexpr std::size_t kForegroundLines = kGlyphLines + 1;
+    for (int r = 1; r <= 25; ++r) {
+        const std::size_t line = kForegroundLines + static_cast<std::size_t>(r - 1);
+        if (line >= got.size() || line >= want->size()) break;
+        for (int c = 1; c <= 80; ++c) {
+            const ShownCell cell = t.cell(r, c);
+            const auto at = static_cast<std::size_t>(c - 1);
+            const bool blank = (cell.utf8.empty() || cell.utf8 == " ") && !cell.blink;
+            if (blank && at < got[line].size() && at < (*want)[line].size()) {
+                got[line][at] = (*want)[line][at];
+            }
+        }
+    }
+    return compareLines(*want, got);
 }
 
 bool waitForGammaScreen(PtySession& t) {

@@ -30,7 +30,8 @@ bool waitForResult(PtySession& t);
 // that is not one of the 16 of the palette.
 std::string screenPicture(const PtySession& t);
 
-// Compares the screen with the fixture file of that name; with YAGI_UPDATE_FIXTURES=1 in the
+// Compares the screen with the fixture file of that name (the foreground of a blank cell, never
+// seen, is not compared); with YAGI_UPDATE_FIXTURES=1 in the
 // environment the file is written instead. Gives a description of the differences, or "".
 std::string compareWithFixture(const PtySession& t, const std::string& name);
 

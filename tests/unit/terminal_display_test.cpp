@@ -161,8 +161,8 @@ TEST(TerminalRender, ShortestMoveGapRewriteAndErasedTails) {
          0,
          {{30, {'b', 7}}, {80, {'c', 0x1E}}},
          "\x1b[3;30Hb\x1b[49C\x1b[93;44mc"},
-        {"blank tail erased", 70, {{69, {'z', 7}}}, "\x1b[3;69Hz\x1b[30;44m\x1b[K"},
-        {"short blank tail written", 79, {}, "\x1b[3;79H\x1b[30;44m  "},
+        {"blank tail erased", 70, {{69, {'z', 7}}}, "\x1b[3;69Hz\x1b[44m\x1b[K"},
+        {"short blank tail written", 79, {}, "\x1b[3;79H\x1b[44m  "},
     };
     for (const Case& c : cases) {
         TerminalState s = afterFirstPresent(kIndexed);
@@ -173,6 +173,47 @@ TEST(TerminalRender, ShortestMoveGapRewriteAndErasedTails) {
         }
         for (const auto& [column, cell] : c.cells) cellAt(after, 3, column) = cell;
         EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+    }
+}
+
+// A blank shows its background alone: blanks that differ in the foreground only are not
+// written, and a blank is written in the foreground in force, or, where its background must be
+// set anyway, in that of the glyph after it, so that one colour change serves both.
+TEST(TerminalRender, BlanksAreComparedAndWrittenByTheirBackground) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Cell>> before, after;  // cells of row 3, by column
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"foreground of blanks changed only", {}, {{5, {' ', 0x0E}}, {6, {0, 0x01}}}, ""},
+        {"blank on a new background, glyph after it",
+         {},
+         {{5, {' ', 0x10}}, {6, {'x', 0x1E}}},
+         "\x1b[3;5H\x1b[93;44m x"},
+        {"blank keeps the foreground in force",
+         {},
+         {{5, {'a', 0x1E}}, {6, {' ', 0x10}}, {7, {'b', 0x1E}}},
+         "\x1b[3;5H\x1b[93;44ma b"},
+        {"blank written over a glyph in the colours in force",
+         {{5, {'a', 7}}},
+         {{5, {' ', 0x0C}}},
+         "\x1b[3;5H "},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        TextScreen before = blankScreen();
+        for (const auto& [column, cell] : c.before) cellAt(before, 3, column) = cell;
+        TextScreen after = blankScreen();
+        for (const auto& [column, cell] : c.after) cellAt(after, 3, column) = cell;
+        TerminalState previous = s;
+        renderChanges(blankScreen(), before, kIndexed, false, previous);
+        // The cells of before shown, the cursor off row 3 and the colours 7 in force.
+        if (!c.before.empty()) {
+            previous.row = 0;
+            previous.attribute = 7;
+        }
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, previous), c.expected) << c.what;
     }
 }
 
