@@ -7,7 +7,9 @@ namespace yagi {
 
 namespace {
 
-constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+// A wait on the queue is woken by the player when it moves; this long it waits at most, so that
+// the caller can look for a request to give up (a signal cannot wake the queue).
+constexpr auto kLookSlice = std::chrono::milliseconds(200);
 
 // Takes the oldest waiting tone as the sounding one; false when none waits. Lock held.
 bool takeNext(ToneQueue& q) {
@@ -81,12 +83,15 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
             stepLocked(q);
             continue;
         }
-        q.changed.wait_for(lock, kWaitSlice);
         if (whileFull) {
             lock.unlock();
             whileFull();
             lock.lock();
+            if (q.count < kToneQueueCapacity) break;
         }
+        q.changed.wait_for(lock, kLookSlice, [&] {
+            return q.count < kToneQueueCapacity || q.state == PlayerState::Idle || !q.clocked;
+        });
     }
     const int tail = (q.head + q.count) % kToneQueueCapacity;
     q.waiting[static_cast<std::size_t>(tail)] = tone;
@@ -119,13 +124,14 @@ std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks) 
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
     std::unique_lock lock(q.mutex);
     while (q.clocked && q.state == PlayerState::Sounding) {
-        q.changed.wait_for(lock, kWaitSlice);
         if (giveUp) {
             lock.unlock();
             const bool stop = giveUp();
             lock.lock();
             if (stop) return;
         }
+        q.changed.wait_for(lock, kLookSlice,
+                           [&] { return !q.clocked || q.state != PlayerState::Sounding; });
     }
 }
 

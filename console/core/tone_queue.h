@@ -69,7 +69,8 @@ struct ToneQueueView {
 void clearToneQueue(ToneQueue& q);
 
 // Appends a tone; while the queue is full it waits for the player to take the oldest, calling
-// whileFull (without the lock held) about every 20 ms. Starts the player when it is Idle.
+// whileFull (without the lock held) before it waits and each time the wait wakes: when a tone
+// has left the queue, and at the latest every 200 ms. Starts the player when it is Idle.
 void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()>& whileFull);
 
 // A zero duration: the sounding tone breaks off and the player becomes Idle; the waiting
@@ -81,7 +82,8 @@ SpeakerDivisor stepPlayer(ToneQueue& q);
 // subTicks sub-ticks of the player, the speaker's output for each.
 std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks);
 
-// Waits until the player is Idle or giveUp() says to stop waiting (asked about every 20 ms).
+// Waits until the player is Idle or giveUp() says to stop waiting (asked first, then at the
+// latest every 200 ms: the wait is woken by the player falling idle, not by a timer).
 // Returns at once when no clock drives the player.
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp);
 

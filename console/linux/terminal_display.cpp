@@ -21,6 +21,7 @@ void TerminalDisplay::enterTextMode() {
     if (session.kittySupported.load() && !session.kittyPushed.exchange(true)) out += kKittyPush;
     session.write(out);
     haveShown = false;
+    sizeKnown = false;
     if (session.afterFirstEnter) std::exchange(session.afterFirstEnter, nullptr)();
 }
 
@@ -29,7 +30,13 @@ void TerminalDisplay::present(const TextScreen& screen) {
     // display, and nothing is drawn on it.
     if (!session.textMode.load()) return;
     const bool repaint = session.repaintNeeded.exchange(false);
-    if (!largeEnough(session.size())) {
+    // The size is asked for only when it may have changed: a changed size and a continue both
+    // set the repaint flag.
+    if (repaint || !sizeKnown) {
+        size = session.size();
+        sizeKnown = true;
+    }
+    if (!largeEnough(size)) {
         if (!noticeShown || repaint) session.write(tooSmallNotice(session.options));
         noticeShown = true;
         haveShown = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "console/core/cursor_shape.h"
 #include "console/linux/terminal_suspend.h"
@@ -34,15 +35,21 @@ void TerminalKeys::sendQueries() {
 
 bool TerminalKeys::readAvailable() {
     if (gone) return false;
+    const long long t = now();
+    if (!inputWaiting && lastLook >= 0 && t - lastLook < kLookInterval) return true;
+    lastLook = t;
     char buffer[4096];
     for (;;) {
-        pollfd p{session.inFd, POLLIN, 0};
-        const int r = poll(&p, 1, 0);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return true;
-        if ((p.revents & POLLIN) == 0) {
-            gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-            return !gone;
+        const bool asked = !std::exchange(inputWaiting, false);
+        if (asked) {
+            pollfd p{session.inFd, POLLIN, 0};
+            const int r = poll(&p, 1, 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return true;
+            if ((p.revents & POLLIN) == 0) {
+                gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+                return !gone;
+            }
         }
         const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
         if (n > 0) {
@@ -51,10 +58,16 @@ bool TerminalKeys::readAvailable() {
             const std::size_t ahead = std::min(typed, typedAheadLeft);
             std::replace(buffer, buffer + ahead, '\n', '\r');
             typedAheadLeft -= ahead;
-            decodeBytes(decoder, std::string_view(buffer, static_cast<std::size_t>(n)),
-                        monotonicMs(), events);
+            decodeBytes(decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now(),
+                        events);
+            // A read that did not fill the buffer took everything there was.
+            if (typed < sizeof buffer) return true;
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             return true;
+        } else if (n == 0 && !asked) {
+            // Nothing after all (another reader took the bytes during a stop): ask whether the
+            // terminal is still there.
+            continue;
         } else {
             // Readable but nothing to read: end of file, the terminal is gone.
             gone = true;
@@ -65,7 +78,7 @@ bool TerminalKeys::readAvailable() {
 
 void TerminalKeys::resolvePause() {
     const std::int64_t deadline = decodeDeadline(decoder);
-    if (deadline >= 0 && monotonicMs() >= deadline) decodeTimeout(decoder, monotonicMs(), events);
+    if (deadline >= 0 && now() >= deadline) decodeTimeout(decoder, now(), events);
 }
 
 void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
@@ -111,12 +124,16 @@ bool TerminalKeys::wait(int timeoutMs) {
     const std::int64_t deadline = decodeDeadline(decoder);
     if (deadline >= 0) {
         const auto untilPause =
-            static_cast<int>(std::clamp<std::int64_t>(deadline - monotonicMs(), 0, 60000));
+            static_cast<int>(std::clamp<std::int64_t>(deadline - now(), 0, 60000));
         timeout = timeout < 0 ? untilPause : std::min(timeout, untilPause);
     }
     pollfd fds[2] = {{session.inFd, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
     const int r = poll(fds, 2, timeout);
     if (r > 0 && (fds[1].revents & POLLIN) != 0) drainWakePipe(session);
+    if (r > 0 && (fds[0].revents & POLLIN) != 0) {
+        inputWaiting = true;
+        return true;
+    }
     if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         gone = true;
         return false;
@@ -144,6 +161,7 @@ void TerminalKeys::awaitAnswers(int maxMs) {
         const int r = poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & POLLIN) == 0) return;
+        inputWaiting = true;
         const bool alive = readAvailable();
         deliver(nullptr);
         if (!alive) return;

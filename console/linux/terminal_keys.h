@@ -46,6 +46,16 @@ struct TerminalKeys : KeySource {
     // ordinary line mode turned their Enter into a line feed.
     std::size_t typedAheadLeft = 0;
     std::vector<KeyEvent> events;
+    // The clock of the key decoder's pauses and of the looks at the terminal (tests set their
+    // own).
+    long long (*now)() = monotonicMs;
+    // The last wait found bytes waiting: the next look reads them without asking first.
+    bool inputWaiting = false;
+    // When the terminal was last looked at; a collect before kLookInterval has passed since then
+    // does not look again unless a wait has found bytes waiting (a key typed while the program
+    // waits wakes the wait; one typed while it computes, a break, is seen within the interval).
+    long long lastLook = -1;
+    static constexpr long long kLookInterval = 10;
 
   private:
     // Reads what is there without waiting; false when the terminal has hung up.

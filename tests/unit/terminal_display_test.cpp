@@ -389,12 +389,37 @@ struct RecordedDisplay {
     TerminalDisplay display{session};
     std::vector<std::string> writes;
     TerminalSize size{25, 80};
+    int sizeAsked = 0;
     RecordedDisplay() {
         session.options = kTrue;
         session.write = [this](std::string_view b) { writes.emplace_back(b); };
-        session.size = [this] { return size; };
+        session.size = [this] {
+            ++sizeAsked;
+            return size;
+        };
     }
 };
+
+// The size is asked for once, then again only after a resize or a continue (both set the
+// repaint flag), not on every present.
+TEST(TerminalDisplay, SizeAskedOnlyWhenItMayHaveChanged) {
+    RecordedDisplay r;
+    TextScreen screen = blankScreen();
+    r.display.enterTextMode();
+    for (int i = 0; i < 5; ++i) {
+        cellAt(screen, 1, 1 + i) = Cell{'a', 7};
+        r.display.present(screen);
+    }
+    EXPECT_EQ(r.sizeAsked, 1);
+    EXPECT_EQ(r.writes.size(), 6u);
+    r.size = {20, 80};
+    r.display.present(screen);  // no resize signalled: the size known stands
+    EXPECT_EQ(r.sizeAsked, 1);
+    r.session.repaintNeeded.store(true);
+    r.display.present(screen);
+    EXPECT_EQ(r.sizeAsked, 2);
+    EXPECT_NE(r.writes.back().find("Terminal zu klein"), std::string::npos);
+}
 
 TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
     RecordedDisplay r;

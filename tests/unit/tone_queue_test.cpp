@@ -309,6 +309,29 @@ TEST_F(ToneTest, FullQueueAfterAStopRestartsThePlayer) {
     EXPECT_EQ(runsOf(rest), expected);
 }
 
+// While the queue is full the waiting program is woken by the player, not by a timer: with a
+// clock that does not move it is called back once before it waits and then at most once per
+// 200 ms of the time that passed (counted against the time measured, so a slow machine cannot
+// make it fail); one step that takes a tone out of the queue ends the wait.
+TEST(ToneQueueWait, FullQueueWakesOnlyWhenAToneLeaves) {
+    ToneQueue q;
+    q.clocked = true;
+    appendTone(q, QueuedTone{1000, 2, 0}, nullptr);
+    stepPlayer(q);  // the first tone sounds, one sub-tick left
+    for (int i = 0; i < kToneQueueCapacity; ++i) appendTone(q, QueuedTone{2000, 1, 0}, nullptr);
+    std::atomic<int> calls{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread program([&] { appendTone(q, QueuedTone{3000, 1, 0}, [&] { ++calls; }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int waiting = calls.load();
+    const auto passed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(waiting, 1 + static_cast<int>(passed / std::chrono::milliseconds(200)));
+    EXPECT_EQ(viewToneQueue(q).waiting.size(), static_cast<std::size_t>(kToneQueueCapacity));
+    stepPlayer(q);  // the sounding tone ends, the oldest waiting one is taken
+    program.join();
+    EXPECT_EQ(viewToneQueue(q).waiting.back().divisor, 3000);
+}
+
 TEST_F(ToneTest, WithoutAClockAFullQueueDoesNotHang) {
     fillQueue();
     queueBeep();
