@@ -166,7 +166,11 @@ std::string moveSequence(const TerminalState& state, int row, int column, bool w
     };
     if (state.row == row) {
         if (column > state.column) consider(csi(column - state.column, 'C'));
-        if (column < state.column) consider(csi(state.column - column, 'D'));
+        if (column < state.column) {
+            consider(csi(state.column - column, 'D'));
+            // Backspace moves one column left and stops at the margin, on every terminal.
+            consider(std::string(static_cast<std::size_t>(state.column - column), '\b'));
+        }
         consider(csi(column, 'G'));
     } else if (row > state.row && column == 1) {
         consider(csi(row - state.row, 'E'));

@@ -49,7 +49,8 @@ std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& optio
 // blank cells and the rest when that is shorter; one cursor move per run (none where the
 // terminal's wrap or rewriting a few unchanged cells gets there), one colour change where the
 // colours change, blank row tails erased; then the cursor mark, with the current colours set for
-// typing. No control character is written, only glyphs and escape sequences. state is updated to
+// typing. No control character is written but backspace (a move to the left), only glyphs and
+// escape sequences. state is updated to
 // what the terminal shows afterwards.
 std::string renderChanges(const TextScreen& previous, const TextScreen& next,
                           const DisplayOptions& options, bool full, TerminalState& state);

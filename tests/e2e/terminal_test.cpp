@@ -58,11 +58,12 @@ bool sameRgb(const std::uint8_t* a, const std::uint8_t* b) {
 }
 
 // No byte the program wrote is a control character other than the escape that opens a
-// sequence, and no UTF-8 character is a C1 control.
+// sequence and backspace (a cursor move to the left), and no UTF-8 character is a C1 control.
 void expectNoControlCharacters(const std::string& raw) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const auto b = static_cast<unsigned char>(raw[i]);
-        ASSERT_FALSE(b < 0x20 && b != 0x1B) << "control byte " << int(b) << " at " << i;
+        ASSERT_FALSE(b < 0x20 && b != 0x1B && b != 0x08)
+            << "control byte " << int(b) << " at " << i;
         ASSERT_NE(b, 0x7F) << "at " << i;
         if (b == 0xC2 && i + 1 < raw.size()) {
             const auto next = static_cast<unsigned char>(raw[i + 1]);

@@ -217,6 +217,28 @@ TEST(TerminalRender, BlanksAreComparedAndWrittenByTheirBackground) {
     }
 }
 
+// Typing on the input line: a character is its glyph alone, a Backspace three bytes (back,
+// a blank in the colours in force, back), short moves left are backspaces.
+TEST(TerminalRender, TypedKeyAndBackspaceBytes) {
+    TerminalState s = afterFirstPresent(kTrue);
+    TextScreen before = blankScreen();
+    before.cursorShown = true;
+    before.cursorRow = 5;
+    before.cursorColumn = 46;
+    before.currentAttribute = 0x0B;
+    renderChanges(blankScreen(), before, kTrue, false, s);
+    TextScreen typed = before;
+    cellAt(typed, 5, 46) = Cell{'7', 0x0B};
+    typed.cursorColumn = 47;
+    EXPECT_EQ(renderChanges(before, typed, kTrue, false, s), "7");
+    EXPECT_EQ(renderChanges(typed, before, kTrue, false, s), "\b \b");
+    TextScreen left = before;
+    left.cursorColumn = 43;
+    EXPECT_EQ(renderChanges(before, left, kTrue, false, s), "\b\b\b");
+    left.cursorColumn = 30;
+    EXPECT_EQ(renderChanges(before, left, kTrue, false, s), "\x1b[13D");
+}
+
 TEST(TerminalRender, MostlyBlankChangeClearsInItsBackground) {
     TerminalState s = afterFirstPresent(kIndexed);
     const TextScreen before = blankScreen();
