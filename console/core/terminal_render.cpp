@@ -234,16 +234,43 @@ int nextGlyphAttribute(const TextScreen& s, int row, int column) {
     return -1;
 }
 
-// Writes the cells of next that look unlike those of base (every cell with everyCell): per run
-// one move (or the cells between rewritten, where shorter), one colour change where the colours
-// change, a blank row tail erased to the end of the line where erasing paints the background.
-void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
-                      bool everyCell = false) {
+// Which cells a pass of paintCells writes: all of them, or those of one attribute (and the
+// blanks on its background), and which ones have been written already.
+struct PaintPass {
+    int attribute = -1;  // -1: every cell
+    std::array<bool, kScreenRows* kScreenColumns>* done = nullptr;
+};
+
+bool inPass(const PaintPass& pass, const Cell& cell) {
+    if (pass.attribute < 0) return true;
+    if (erasable(cell))
+        return (cell.attribute & kBackgroundBits) == (pass.attribute & kBackgroundBits);
+    return cell.attribute == pass.attribute;
+}
+
+std::size_t indexOf(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+// Writes the cells of next that look unlike those of base (every cell with everyCell) and
+// belong to the pass: per run one move (or the cells between rewritten, where shorter), one
+// colour change where the colours change, a blank row tail erased to the end of the line where
+// erasing paints the background.
+void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool everyCell,
+                const PaintPass& pass) {
+    auto done = [&](int row, int column) {
+        return pass.done != nullptr && (*pass.done)[indexOf(row, column)];
+    };
+    auto markDone = [&](int row, int from, int to) {
+        if (pass.done == nullptr) return;
+        for (int c = from; c <= to; ++c) (*pass.done)[indexOf(row, c)] = true;
+    };
     for (int row = 1; row <= kScreenRows; ++row) {
         const int tail = blankTailStart(next, row);
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = cellAt(next, row, column);
             if (!everyCell && lookAlike(cell, cellAt(base, row, column))) continue;
+            if (done(row, column) || !inPass(pass, cell)) continue;
             if (column >= tail && p.options.backgroundErase) {
                 int changed = 0;
                 for (int c = column; c <= kScreenColumns; ++c) {
@@ -257,6 +284,7 @@ void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p
                     p.out += "\x1b[K";
                     p.state.row = row;
                     p.state.column = column;
+                    markDone(row, column, kScreenColumns);
                     break;
                 }
             }
@@ -282,13 +310,50 @@ void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p
                 if (trial.out.size() < move.size()) {
                     p.out += trial.out;
                     p.state = bridged;
+                    markDone(row, from, column - 1);
                     move.clear();
                 }
             }
             p.out += move;
             p.glyph(row, column, cell, nextGlyphAttribute(next, row, column));
+            markDone(row, column, column);
         }
     }
+}
+
+// Writes the cells of next that look unlike those of base (every cell with everyCell), the
+// shorter of two orders: row by row, or one attribute after the other (each in the order in
+// which it first appears, with the blanks on its background), which changes the colours less
+// often where the attributes alternate along the rows.
+void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
+                      bool everyCell = false) {
+    std::vector<int> attributes;
+    std::array<bool, 256> seen{};
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = cellAt(next, row, column);
+            if (erasable(cell) || seen[cell.attribute]) continue;
+            if (!everyCell && lookAlike(cell, cellAt(base, row, column))) continue;
+            seen[cell.attribute] = true;
+            attributes.push_back(cell.attribute);
+        }
+    }
+    TerminalState byRowState = p.state;
+    Painter byRow{p.options, byRowState, {}};
+    paintCells(base, next, byRow, everyCell, PaintPass{});
+    if (attributes.size() < 2) {
+        p.out += byRow.out;
+        p.state = byRowState;
+        return;
+    }
+    std::array<bool, kScreenRows * kScreenColumns> done{};
+    TerminalState byColourState = p.state;
+    Painter byColour{p.options, byColourState, {}};
+    for (const int a : attributes) paintCells(base, next, byColour, everyCell, PaintPass{a, &done});
+    paintCells(base, next, byColour, everyCell, PaintPass{-1, &done});
+    Painter& best = byColour.out.size() < byRow.out.size() ? byColour : byRow;
+    p.out += best.out;
+    p.state = best.state;
 }
 
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.

@@ -275,25 +275,56 @@ std::size_t endingIn(const SplitOutput& s, char final) {
     return n;
 }
 
-TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
-    TerminalState s;
+// A full screen of glyphs, each row in colours of its own (row 1 in 0x07), or alternating
+// between 0x07 and 0x1E.
+TextScreen rowsOfGlyphs(bool alternating) {
     TextScreen screen = blankScreen();
     for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-        const bool odd = (i / kScreenColumns) % 2 == 1;
-        screen.cells[static_cast<std::size_t>(i)] = Cell{
-            static_cast<std::uint8_t>('A' + i % 26), static_cast<CellAttribute>(odd ? 0x1E : 0x07)};
+        const int row = i / kScreenColumns;
+        const int own = row == 0 ? 0x07 : 0x10 * (row % 8) + row / 8 + 8;
+        const int alternate = row % 2 == 1 ? 0x1E : 0x07;
+        screen.cells[static_cast<std::size_t>(i)] =
+            Cell{static_cast<std::uint8_t>('A' + i % 26),
+                 static_cast<CellAttribute>(alternating ? alternate : own)};
     }
+    return screen;
+}
+
+TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
+    TerminalState s;
+    const TextScreen screen = rowsOfGlyphs(false);
     const std::string out = renderChanges(screen, screen, kIndexed, true, s);
     EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H", 0), 0u);
     const SplitOutput parts = split(out);
     // One move to the first cell; every row then follows the last by the terminal's wrap.
     EXPECT_EQ(endingIn(parts, 'H'), 1u);
-    // The clear's colours (those of row 1), then one colour change per later row: they alternate.
+    // The clear's colours (those of row 1), then one colour change per later row.
     EXPECT_EQ(endingIn(parts, 'm'), 25u);
     ASSERT_EQ(parts.text.size(), 2000u);
     for (std::size_t i = 0; i < 2000; ++i) {
         ASSERT_EQ(parts.text[i], static_cast<char>(screen.cells[i].code)) << i;
     }
+}
+
+// Where the colours alternate from row to row, the rows of one colour are written first, then
+// those of the other: two colour changes and a move per row instead of a change per row.
+TEST(TerminalRender, AlternatingColoursAreWrittenOneAfterTheOther) {
+    TerminalState s;
+    const TextScreen screen = rowsOfGlyphs(true);
+    const SplitOutput parts = split(renderChanges(screen, screen, kIndexed, true, s));
+    EXPECT_EQ(endingIn(parts, 'm'), 2u);
+    ASSERT_EQ(parts.text.size(), 2000u);
+    // Rows 1, 3, ... 25 in 0x07, then rows 2, 4, ... 24.
+    std::string want;
+    for (const int first : {0, 1}) {
+        for (int row = first; row < kScreenRows; row += 2) {
+            for (int c = 0; c < kScreenColumns; ++c) {
+                want +=
+                    static_cast<char>(screen.cells[static_cast<std::size_t>(row * 80 + c)].code);
+            }
+        }
+    }
+    EXPECT_EQ(parts.text, want);
 }
 
 // Without background-colour erase a clear leaves the terminal's default colours: every cell is
