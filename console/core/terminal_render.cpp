@@ -317,6 +317,26 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
             p.out += move;
             p.glyph(row, column, cell, nextGlyphAttribute(next, row, column));
             markDone(row, column, column);
+            // The same cell again after it: repeated by one sequence where that is shorter. The
+            // last two columns are left to glyphs: the wrap the state follows comes from a glyph
+            // written on the last column, and some terminals (libvterm's) take a repeat that
+            // ends just before it as reaching it.
+            if (p.options.repeatGlyph) {
+                int same = 0;
+                while (column + same + 1 < kScreenColumns - 1 &&
+                       cellAt(next, row, column + same + 1) == cell &&
+                       !done(row, column + same + 1)) {
+                    ++same;
+                }
+                const std::string repeat = csi(same, 'b');
+                if (same > 0 && repeat.size() < glyphBytes(cell.code, p.options).size() *
+                                                    static_cast<std::size_t>(same)) {
+                    p.out += repeat;
+                    markDone(row, column + 1, column + same);
+                    column += same;
+                    p.state.column = column + 1;
+                }
+            }
         }
     }
 }

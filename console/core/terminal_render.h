@@ -26,6 +26,9 @@ struct DisplayOptions {
     // Without 24-bit colour: the entries of the 256-colour palette nearest to the 16 colours
     // instead of the terminal's own 16.
     bool palette256 = false;
+    // The terminal repeats the last glyph written by CSI n b (ECMA-48 REP), where that is
+    // shorter than writing it again.
+    bool repeatGlyph = false;
 };
 
 // What the renderer knows about the terminal between two presents.

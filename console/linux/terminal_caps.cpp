@@ -43,6 +43,7 @@ TerminalCaps readTerminalCaps(const std::string& term) {
     caps.colours = tigetnum("colors");
     if (caps.colours < 0) caps.colours = -1;
     caps.directColour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+    caps.repeat = hasString("rep");
     del_curterm(cur_term);
     return caps;
 }
@@ -65,6 +66,7 @@ DisplayChoice chooseDisplay(const TerminalEnvironment& env, const TerminalCaps& 
     o.palette256 = !o.trueColor && !o.linuxConsole && (caps.colours >= 256 || named256);
     o.backgroundErase = caps.backgroundErase;
     o.alternateScreen = caps.alternateScreen && !o.linuxConsole;
+    o.repeatGlyph = caps.found && caps.repeat;
     return choice;
 }
 

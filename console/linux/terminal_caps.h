@@ -15,6 +15,7 @@ struct TerminalCaps {
     bool alternateScreen = true;   // smcup
     int colours = -1;              // colors, -1 when not given
     bool directColour = false;     // RGB or Tc
+    bool repeat = false;           // rep: the last glyph repeated by one sequence
 };
 
 // Reads the terminfo entry for term through libtinfo; nothing is written to the terminal.
@@ -40,6 +41,7 @@ struct TerminalEnvironment {
 //   -256color; the 16 indexed colours elsewhere.
 // - Background-colour erase and the alternate screen as the entry says; for a TERM without an
 //   entry both are assumed, as every ECMA-48 terminal emulator of today has them.
+// - Repeating a glyph by a sequence only where the entry has rep.
 struct DisplayChoice {
     DisplayOptions options;
     std::optional<std::string> unusable;

@@ -18,6 +18,7 @@ TEST(TerminalCaps, ReadFromTheTerminfoEntry) {
     EXPECT_TRUE(xterm.backgroundErase);
     EXPECT_TRUE(xterm.alternateScreen);
     EXPECT_EQ(xterm.colours, 256);
+    EXPECT_TRUE(xterm.repeat);
     const TerminalCaps screen = readTerminalCaps("screen");
     EXPECT_TRUE(screen.found);
     EXPECT_FALSE(screen.backgroundErase);
@@ -25,6 +26,7 @@ TEST(TerminalCaps, ReadFromTheTerminfoEntry) {
     EXPECT_FALSE(screen.directColour);
     const TerminalCaps linux = readTerminalCaps("linux");
     EXPECT_FALSE(linux.alternateScreen);
+    EXPECT_FALSE(linux.repeat);
     const TerminalCaps dumb = readTerminalCaps("dumb");
     EXPECT_TRUE(dumb.found);
     EXPECT_FALSE(dumb.cursorAddressing);
@@ -74,6 +76,16 @@ TEST(ChooseDisplay, ColoursEraseAndScreenFromTheEntry) {
         EXPECT_TRUE(d.options.utf8);
         EXPECT_EQ(d.options.linuxConsole, std::string(c.term) == "linux");
     }
+}
+
+// A glyph is repeated by a sequence only where the entry says the terminal can.
+TEST(ChooseDisplay, RepeatOnlyWhereTheEntryHasIt) {
+    TerminalCaps withRep = caps(true, true, 256, false);
+    withRep.repeat = true;
+    EXPECT_TRUE(chooseDisplay({"xterm-256color", "", true}, withRep).options.repeatGlyph);
+    EXPECT_FALSE(chooseDisplay({"xterm-256color", "", true}, caps(true, true, 256, false))
+                     .options.repeatGlyph);
+    EXPECT_FALSE(chooseDisplay({"unknown-terminal", "", true}, TerminalCaps{}).options.repeatGlyph);
 }
 
 TEST(ChooseDisplay, NoCursorAddressingIsUnusable) {

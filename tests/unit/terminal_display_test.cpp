@@ -239,6 +239,39 @@ TEST(TerminalRender, TypedKeyAndBackspaceBytes) {
     EXPECT_EQ(renderChanges(before, left, kTrue, false, s), "\x1b[13D");
 }
 
+// Where the terminal repeats glyphs, a run of one cell is the glyph and a repeat, where that is
+// shorter; never onto the last two columns (a glyph written on the last shows the wrap, and
+// libvterm takes a repeat ending next to it as reaching it).
+TEST(TerminalRender, RunsOfOneCellRepeatedWhereTheTerminalCan) {
+    struct Case {
+        const char* what;
+        int from, to;  // columns of row 3 that get the cell
+        std::uint8_t code;
+        bool repeat;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"long run", 10, 29, '_', true, "\x1b[3;10H_\x1b[19b"},
+        {"without the capability", 10, 17, '_', false, "\x1b[3;10H________"},
+        {"short run", 10, 13, '_', true, "\x1b[3;10H____"},
+        {"two glyphs of three bytes: as long", 10, 11, 220, true,
+         "\x1b[3;10H\xe2\x96\x84\xe2\x96\x84"},
+        {"three glyphs of three bytes", 10, 12, 220, true, "\x1b[3;10H\xe2\x96\x84\x1b[2b"},
+        {"up to the last column", 70, 80, '_', true, "\x1b[3;70H_\x1b[8b__"},
+    };
+    for (const Case& c : cases) {
+        DisplayOptions o = kIndexed;
+        o.repeatGlyph = c.repeat;
+        TerminalState s = afterFirstPresent(o);
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        for (int column = c.from; column <= c.to; ++column) {
+            cellAt(after, 3, column) = Cell{c.code, 7};
+        }
+        EXPECT_EQ(renderChanges(before, after, o, false, s), c.expected) << c.what;
+    }
+}
+
 TEST(TerminalRender, MostlyBlankChangeClearsInItsBackground) {
     TerminalState s = afterFirstPresent(kIndexed);
     const TextScreen before = blankScreen();
