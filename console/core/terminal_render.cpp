@@ -178,13 +178,76 @@ std::string moveSequence(const TerminalState& state, int row, int column, bool w
     return best;
 }
 
-struct Painter {
+constexpr std::size_t kCells = kScreenRows * kScreenColumns;
+
+std::size_t indexOf(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+// What one call of renderChanges knows about the grid to be shown, and the bytes of the glyphs
+// and colour changes it has built, each built once.
+struct RenderContext {
     const DisplayOptions& options;
+    const TextScreen& next;
+    // The attribute of the first glyph that is not blank at or after each cell on its row, -1
+    // when none.
+    std::array<std::int16_t, kCells> nextGlyph{};
+    // The first column from which each row is blank to its end on one background (81: none).
+    std::array<int, kScreenRows + 1> tail{};
+    std::array<std::string, 256> glyphs;
+    std::array<bool, 256> glyphKnown{};
+    struct Sgr {
+        int from;
+        int to;
+        std::string bytes;
+    };
+    std::vector<Sgr> sgr;
+
+    RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
+        for (int row = 1; row <= kScreenRows; ++row) {
+            int glyph = -1;
+            for (int column = kScreenColumns; column >= 1; --column) {
+                const Cell& c = cellAt(n, row, column);
+                if (!erasable(c)) glyph = c.attribute;
+                nextGlyph[indexOf(row, column)] = static_cast<std::int16_t>(glyph);
+            }
+            const Cell& last = cellAt(n, row, kScreenColumns);
+            int column = kScreenColumns + 1;
+            if (erasable(last)) {
+                column = kScreenColumns;
+                while (column > 1 && lookAlike(cellAt(n, row, column - 1), last)) --column;
+            }
+            tail[static_cast<std::size_t>(row)] = column;
+        }
+    }
+    const std::string& glyph(std::uint8_t code) {
+        if (!glyphKnown[code]) {
+            glyphs[code] = glyphBytes(code, options);
+            glyphKnown[code] = true;
+        }
+        return glyphs[code];
+    }
+    const std::string& colourChange(int from, CellAttribute to) {
+        for (const Sgr& e : sgr) {
+            if (e.from == from && e.to == to) return e.bytes;
+        }
+        sgr.push_back(Sgr{from, to, attributeSgr(from, to, options)});
+        return sgr.back().bytes;
+    }
+    int glyphAfter(int row, int column) const {
+        if (row > kScreenRows) return -1;
+        return nextGlyph[indexOf(row, column)];
+    }
+};
+
+struct Painter {
+    RenderContext& context;
     TerminalState& state;
     std::string out;
 
     void colours(CellAttribute a) {
-        out += attributeSgr(state.attribute, a, options);
+        if (state.attribute == a) return;
+        out += context.colourChange(state.attribute, a);
         state.attribute = a;
     }
     // The colours for a blank of attribute a: the foreground in force where the background is
@@ -206,58 +269,65 @@ struct Painter {
         } else {
             colours(cell.attribute);
         }
-        out += glyphBytes(cell.code, options);
+        out += context.glyph(cell.code);
         state.row = row;
         state.column = column < kScreenColumns ? column + 1 : kWrapPending;
     }
 };
 
-// The first column from which the row is blank to its end in one erasable attribute (81: none).
-int blankTailStart(const TextScreen& s, int row) {
-    const Cell& last = cellAt(s, row, kScreenColumns);
-    if (!erasable(last)) return kScreenColumns + 1;
-    int column = kScreenColumns;
-    while (column > 1) {
-        const Cell& c = cellAt(s, row, column - 1);
-        if (!lookAlike(c, last)) break;
-        --column;
-    }
-    return column;
-}
+// The cells of the grid to be shown that look unlike those of the grid shown (all of them when
+// every cell is to be written), row by row.
+struct Changes {
+    std::array<bool, kCells> changed{};
+    std::array<std::uint8_t, kCells> columns{};   // the changed columns, row after row
+    std::array<int, kScreenRows + 2> rowStart{};  // where each row's columns begin in columns
+    std::array<int, kScreenRows + 1> inTail{};    // changed cells in each row's blank tail
+    std::vector<int> attributes;  // the attributes of changed glyphs, as they first appear
 
-// The attribute of the first glyph that is not blank on the row from column on, -1 when none.
-int nextGlyphAttribute(const TextScreen& s, int row, int column) {
-    for (int c = column; c <= kScreenColumns; ++c) {
-        const Cell& cell = cellAt(s, row, c);
-        if (!erasable(cell)) return cell.attribute;
+    Changes(const TextScreen& base, const RenderContext& context, bool everyCell) {
+        std::array<bool, 256> seen{};
+        int n = 0;
+        for (int row = 1; row <= kScreenRows; ++row) {
+            rowStart[static_cast<std::size_t>(row)] = n;
+            const int tail = context.tail[static_cast<std::size_t>(row)];
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const std::size_t i = indexOf(row, column);
+                const Cell& cell = context.next.cells[i];
+                if (!everyCell && lookAlike(cell, base.cells[i])) continue;
+                changed[i] = true;
+                columns[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(column);
+                if (column >= tail) ++inTail[static_cast<std::size_t>(row)];
+                if (!erasable(cell) && !seen[cell.attribute]) {
+                    seen[cell.attribute] = true;
+                    attributes.push_back(cell.attribute);
+                }
+            }
+        }
+        rowStart[kScreenRows + 1] = n;
     }
-    return -1;
-}
+};
 
 // Which cells a pass of paintCells writes: all of them, or those of one attribute (and the
 // blanks on its background), and which ones have been written already.
 struct PaintPass {
     int attribute = -1;  // -1: every cell
-    std::array<bool, kScreenRows* kScreenColumns>* done = nullptr;
+    std::array<bool, kCells>* done = nullptr;
 };
 
 bool inPass(const PaintPass& pass, const Cell& cell) {
     if (pass.attribute < 0) return true;
-    if (erasable(cell))
+    if (erasable(cell)) {
         return (cell.attribute & kBackgroundBits) == (pass.attribute & kBackgroundBits);
+    }
     return cell.attribute == pass.attribute;
 }
 
-std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
-}
-
-// Writes the cells of next that look unlike those of base (every cell with everyCell) and
-// belong to the pass: per run one move (or the cells between rewritten, where shorter), one
-// colour change where the colours change, a blank row tail erased to the end of the line where
-// erasing paints the background.
-void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool everyCell,
-                const PaintPass& pass) {
+// Writes the changed cells that belong to the pass: per run one move (or the cells between
+// rewritten, where shorter), one colour change where the colours change, a blank row tail
+// erased to the end of the line where erasing paints the background.
+void paintCells(const Changes& changes, Painter& p, const PaintPass& pass) {
+    RenderContext& context = p.context;
+    const TextScreen& next = context.next;
     auto done = [&](int row, int column) {
         return pass.done != nullptr && (*pass.done)[indexOf(row, column)];
     };
@@ -266,27 +336,25 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
         for (int c = from; c <= to; ++c) (*pass.done)[indexOf(row, c)] = true;
     };
     for (int row = 1; row <= kScreenRows; ++row) {
-        const int tail = blankTailStart(next, row);
-        for (int column = 1; column <= kScreenColumns; ++column) {
+        const auto r = static_cast<std::size_t>(row);
+        const int tail = context.tail[r];
+        const int end = changes.rowStart[r + 1];
+        int skipTo = 0;  // columns before this one have been written by a repeat
+        for (int k = changes.rowStart[r]; k < end; ++k) {
+            const int column = changes.columns[static_cast<std::size_t>(k)];
+            if (column < skipTo) continue;
             const Cell& cell = cellAt(next, row, column);
-            if (!everyCell && lookAlike(cell, cellAt(base, row, column))) continue;
             if (done(row, column) || !inPass(pass, cell)) continue;
-            if (column >= tail && p.options.backgroundErase) {
-                int changed = 0;
-                for (int c = column; c <= kScreenColumns; ++c) {
-                    changed += lookAlike(cellAt(next, row, c), cellAt(base, row, c)) ? 0 : 1;
-                }
-                // Erasing costs three bytes beyond the move and the colours, which writing the
-                // blanks needs as well.
-                if (changed >= 3) {
-                    p.out += moveSequence(p.state, row, column, false);
-                    p.blankColoursFor(cell.attribute, nextGlyphAttribute(next, row + 1, 1));
-                    p.out += "\x1b[K";
-                    p.state.row = row;
-                    p.state.column = column;
-                    markDone(row, column, kScreenColumns);
-                    break;
-                }
+            // Erasing costs three bytes beyond the move and the colours, which writing the
+            // blanks needs as well.
+            if (column >= tail && context.options.backgroundErase && changes.inTail[r] >= 3) {
+                p.out += moveSequence(p.state, row, column, false);
+                p.blankColoursFor(cell.attribute, context.glyphAfter(row + 1, 1));
+                p.out += "\x1b[K";
+                p.state.row = row;
+                p.state.column = column;
+                markDone(row, column, kScreenColumns);
+                break;
             }
             std::string move = moveSequence(p.state, row, column, true);
             // Rewriting the cells before this one from where the cursor stands on the row, or
@@ -303,9 +371,9 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
                 TerminalState bridged = p.state;
                 bridged.row = row;
                 bridged.column = from;
-                Painter trial{p.options, bridged, lineMove};
+                Painter trial{context, bridged, lineMove};
                 for (int c = from; c < column; ++c) {
-                    trial.glyph(row, c, cellAt(next, row, c), nextGlyphAttribute(next, row, c));
+                    trial.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
                 }
                 if (trial.out.size() < move.size()) {
                     p.out += trial.out;
@@ -315,13 +383,13 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
                 }
             }
             p.out += move;
-            p.glyph(row, column, cell, nextGlyphAttribute(next, row, column));
+            p.glyph(row, column, cell, context.glyphAfter(row, column));
             markDone(row, column, column);
             // The same cell again after it: repeated by one sequence where that is shorter. The
             // last two columns are left to glyphs: the wrap the state follows comes from a glyph
             // written on the last column, and some terminals (libvterm's) take a repeat that
             // ends just before it as reaching it.
-            if (p.options.repeatGlyph) {
+            if (context.options.repeatGlyph) {
                 int same = 0;
                 while (column + same + 1 < kScreenColumns - 1 &&
                        cellAt(next, row, column + same + 1) == cell &&
@@ -329,12 +397,12 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
                     ++same;
                 }
                 const std::string repeat = csi(same, 'b');
-                if (same > 0 && repeat.size() < glyphBytes(cell.code, p.options).size() *
+                if (same > 0 && repeat.size() < context.glyph(cell.code).size() *
                                                     static_cast<std::size_t>(same)) {
                     p.out += repeat;
                     markDone(row, column + 1, column + same);
-                    column += same;
-                    p.state.column = column + 1;
+                    p.state.column = column + same + 1;
+                    skipTo = column + same + 1;
                 }
             }
         }
@@ -345,40 +413,29 @@ void paintCells(const TextScreen& base, const TextScreen& next, Painter& p, bool
 // shorter of two orders: row by row, or one attribute after the other (each in the order in
 // which it first appears, with the blanks on its background), which changes the colours less
 // often where the attributes alternate along the rows.
-void paintDifferences(const TextScreen& base, const TextScreen& next, Painter& p,
-                      bool everyCell = false) {
-    std::vector<int> attributes;
-    std::array<bool, 256> seen{};
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = cellAt(next, row, column);
-            if (erasable(cell) || seen[cell.attribute]) continue;
-            if (!everyCell && lookAlike(cell, cellAt(base, row, column))) continue;
-            seen[cell.attribute] = true;
-            attributes.push_back(cell.attribute);
-        }
-    }
+void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false) {
+    const Changes changes(base, p.context, everyCell);
     TerminalState byRowState = p.state;
-    Painter byRow{p.options, byRowState, {}};
-    paintCells(base, next, byRow, everyCell, PaintPass{});
-    if (attributes.size() < 2) {
+    Painter byRow{p.context, byRowState, {}};
+    paintCells(changes, byRow, PaintPass{});
+    if (changes.attributes.size() < 2) {
         p.out += byRow.out;
         p.state = byRowState;
         return;
     }
-    std::array<bool, kScreenRows * kScreenColumns> done{};
+    std::array<bool, kCells> done{};
     TerminalState byColourState = p.state;
-    Painter byColour{p.options, byColourState, {}};
-    for (const int a : attributes) paintCells(base, next, byColour, everyCell, PaintPass{a, &done});
-    paintCells(base, next, byColour, everyCell, PaintPass{-1, &done});
+    Painter byColour{p.context, byColourState, {}};
+    for (const int a : changes.attributes) paintCells(changes, byColour, PaintPass{a, &done});
+    paintCells(changes, byColour, PaintPass{-1, &done});
     Painter& best = byColour.out.size() < byRow.out.size() ? byColour : byRow;
     p.out += best.out;
     p.state = best.state;
 }
 
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.
-std::string paintFromClear(const TextScreen& next, const DisplayOptions& options,
-                           TerminalState& state) {
+std::string paintFromClear(RenderContext& context, TerminalState& state) {
+    const TextScreen& next = context.next;
     // The background of most blanks; as foreground that of the first glyph, whose colour change
     // then needs no foreground.
     std::array<int, 8> blanks{};
@@ -398,8 +455,9 @@ std::string paintFromClear(const TextScreen& next, const DisplayOptions& options
         }
     }
     const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
-    Painter p{options, state, {}};
-    p.colours(attribute);
+    Painter p{context, state, {}};
+    p.out += context.colourChange(state.attribute, attribute);
+    state.attribute = attribute;
     p.out += "\x1b[2J";
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
@@ -407,7 +465,7 @@ std::string paintFromClear(const TextScreen& next, const DisplayOptions& options
     for (Cell& c : cleared.cells) c = Cell{32, attribute};
     // Without background-colour erase the clear leaves the default colours: every cell is
     // written.
-    paintDifferences(cleared, next, p, !options.backgroundErase);
+    paintDifferences(cleared, p, !context.options.backgroundErase);
     return std::move(p.out);
 }
 
@@ -416,12 +474,13 @@ std::string paintFromClear(const TextScreen& next, const DisplayOptions& options
 std::string renderChanges(const TextScreen& previous, const TextScreen& next,
                           const DisplayOptions& options, bool full, TerminalState& state) {
     std::string out;
+    RenderContext context(options, next);
     // After a full repaint the cursor mark is shown or hidden explicitly: the terminal may have
     // been used by others meanwhile.
     bool markUnknown = false;
     if (full) {
         state = TerminalState{};
-        out = paintFromClear(next, options, state);
+        out = paintFromClear(context, state);
         if (out.size() > kHideCursorAbove) {
             out.insert(0, "\x1b[?25l");
         } else {
@@ -430,12 +489,12 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     } else {
         // The cheaper of updating the changed cells and drawing the screen anew from a clear.
         TerminalState updated = state;
-        Painter p{options, updated, {}};
-        paintDifferences(previous, next, p);
+        Painter p{context, updated, {}};
+        paintDifferences(previous, p);
         out = std::move(p.out);
         if (out.size() > kClearAtLeast) {
             TerminalState cleared = state;
-            std::string fresh = paintFromClear(next, options, cleared);
+            std::string fresh = paintFromClear(context, cleared);
             if (fresh.size() < out.size()) {
                 out = std::move(fresh);
                 updated = cleared;
