@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "console/core/cp437.h"
@@ -139,43 +140,112 @@ CellAttribute blankColours(CellAttribute blank, int foreground) {
     return static_cast<CellAttribute>((blank & kBackgroundBits) | (foreground & 0x0F));
 }
 
-std::string csi(int n, char final) {
-    std::string s = "\x1b[";
-    if (n != 1) s += std::to_string(n);
-    s += final;
+// A short escape sequence built without the heap: the moves are built for every run.
+struct Sequence {
+    std::array<char, 24> bytes{};
+    std::size_t size = 0;
+
+    void add(char c) { bytes[size++] = c; }
+    void addNumber(int n) {
+        char digits[12];
+        std::size_t k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (k > 0) add(digits[--k]);
+    }
+    std::string_view view() const { return {bytes.data(), size}; }
+    bool empty() const { return size == 0; }
+};
+
+std::size_t digitsOf(int n) {
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// CSI n final, the parameter left out where it is 1.
+Sequence csi(int n, char final) {
+    Sequence s;
+    s.add('\x1b');
+    s.add('[');
+    if (n != 1) s.addNumber(n);
+    s.add(final);
     return s;
 }
 
-std::string absoluteMove(int row, int column) {
-    if (column == 1) return row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
-    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+std::size_t csiSize(int n) {
+    return 3 + (n != 1 ? digitsOf(n) : 0);
+}
+
+Sequence absoluteMove(int row, int column) {
+    Sequence s;
+    s.add('\x1b');
+    s.add('[');
+    if (column == 1) {
+        if (row != 1) s.addNumber(row);
+    } else {
+        s.addNumber(row);
+        s.add(';');
+        s.addNumber(column);
+    }
+    s.add('H');
+    return s;
+}
+
+std::size_t absoluteMoveSize(int row, int column) {
+    if (column == 1) return row == 1 ? 3 : 3 + digitsOf(row);
+    return 4 + digitsOf(row) + digitsOf(column);
 }
 
 // The shortest escape sequence that takes the cursor from where state says to (row, column);
-// "" when it is there already (or a glyph written there needs no move, with wrapping allowed).
-std::string moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
-    std::string best = absoluteMove(row, column);
-    if (state.row == 0) return best;
+// empty when it is there already (or a glyph written there needs no move, with wrapping
+// allowed).
+Sequence moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
+    if (state.row == row && state.column == column) return {};
+    if (state.row == 0) return absoluteMove(row, column);
     if (state.column == kWrapPending) {
-        if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return "";
-        return best;
+        if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return {};
+        return absoluteMove(row, column);
     }
-    if (state.row == row && state.column == column) return "";
-    auto consider = [&](std::string s) {
-        if (s.size() < best.size()) best = std::move(s);
+    // The candidates by their lengths; the first of the shortest is built.
+    enum class Kind { Absolute, Forward, Back, Backspaces, Column, NextLine };
+    Kind best = Kind::Absolute;
+    std::size_t bestSize = absoluteMoveSize(row, column);
+    auto consider = [&](Kind k, std::size_t size) {
+        if (size < bestSize) {
+            best = k;
+            bestSize = size;
+        }
     };
     if (state.row == row) {
-        if (column > state.column) consider(csi(column - state.column, 'C'));
+        if (column > state.column) consider(Kind::Forward, csiSize(column - state.column));
         if (column < state.column) {
-            consider(csi(state.column - column, 'D'));
+            consider(Kind::Back, csiSize(state.column - column));
             // Backspace moves one column left and stops at the margin, on every terminal.
-            consider(std::string(static_cast<std::size_t>(state.column - column), '\b'));
+            consider(Kind::Backspaces, static_cast<std::size_t>(state.column - column));
         }
-        consider(csi(column, 'G'));
+        consider(Kind::Column, csiSize(column));
     } else if (row > state.row && column == 1) {
-        consider(csi(row - state.row, 'E'));
+        consider(Kind::NextLine, csiSize(row - state.row));
     }
-    return best;
+    switch (best) {
+        case Kind::Forward:
+            return csi(column - state.column, 'C');
+        case Kind::Back:
+            return csi(state.column - column, 'D');
+        case Kind::Backspaces: {
+            Sequence s;
+            for (int k = column; k < state.column; ++k) s.add('\b');
+            return s;
+        }
+        case Kind::Column:
+            return csi(column, 'G');
+        case Kind::NextLine:
+            return csi(row - state.row, 'E');
+        case Kind::Absolute:
+            break;
+    }
+    return absoluteMove(row, column);
 }
 
 constexpr std::size_t kCells = kScreenRows * kScreenColumns;
@@ -244,10 +314,20 @@ struct Painter {
     RenderContext& context;
     TerminalState& state;
     std::string out;
+    // Only counts the bytes it would write, in measured.
+    bool measuring = false;
+    std::size_t measured = 0;
 
+    void add(std::string_view bytes) {
+        if (measuring) {
+            measured += bytes.size();
+        } else {
+            out += bytes;
+        }
+    }
     void colours(CellAttribute a) {
         if (state.attribute == a) return;
-        out += context.colourChange(state.attribute, a);
+        add(context.colourChange(state.attribute, a));
         state.attribute = a;
     }
     // The colours for a blank of attribute a: the foreground in force where the background is
@@ -269,7 +349,7 @@ struct Painter {
         } else {
             colours(cell.attribute);
         }
-        out += context.glyph(cell.code);
+        add(context.glyph(cell.code));
         state.row = row;
         state.column = column < kScreenColumns ? column + 1 : kWrapPending;
     }
@@ -278,24 +358,21 @@ struct Painter {
 // The cells of the grid to be shown that look unlike those of the grid shown (all of them when
 // every cell is to be written), row by row.
 struct Changes {
-    std::array<bool, kCells> changed{};
-    std::array<std::uint8_t, kCells> columns{};   // the changed columns, row after row
-    std::array<int, kScreenRows + 2> rowStart{};  // where each row's columns begin in columns
-    std::array<int, kScreenRows + 1> inTail{};    // changed cells in each row's blank tail
+    // The changed cells by index, row after row.
+    std::array<std::uint16_t, kCells> cells{};
+    int count = 0;
+    std::array<int, kScreenRows + 1> inTail{};  // changed cells in each row's blank tail
     std::vector<int> attributes;  // the attributes of changed glyphs, as they first appear
 
     Changes(const TextScreen& base, const RenderContext& context, bool everyCell) {
         std::array<bool, 256> seen{};
-        int n = 0;
         for (int row = 1; row <= kScreenRows; ++row) {
-            rowStart[static_cast<std::size_t>(row)] = n;
             const int tail = context.tail[static_cast<std::size_t>(row)];
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const std::size_t i = indexOf(row, column);
                 const Cell& cell = context.next.cells[i];
                 if (!everyCell && lookAlike(cell, base.cells[i])) continue;
-                changed[i] = true;
-                columns[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(column);
+                cells[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(i);
                 if (column >= tail) ++inTail[static_cast<std::size_t>(row)];
                 if (!erasable(cell) && !seen[cell.attribute]) {
                     seen[cell.attribute] = true;
@@ -303,107 +380,98 @@ struct Changes {
                 }
             }
         }
-        rowStart[kScreenRows + 1] = n;
     }
 };
 
-// Which cells a pass of paintCells writes: all of them, or those of one attribute (and the
-// blanks on its background), and which ones have been written already.
-struct PaintPass {
-    int attribute = -1;  // -1: every cell
-    std::array<bool, kCells>* done = nullptr;
-};
-
-bool inPass(const PaintPass& pass, const Cell& cell) {
-    if (pass.attribute < 0) return true;
-    if (erasable(cell)) {
-        return (cell.attribute & kBackgroundBits) == (pass.attribute & kBackgroundBits);
-    }
-    return cell.attribute == pass.attribute;
-}
-
-// Writes the changed cells that belong to the pass: per run one move (or the cells between
-// rewritten, where shorter), one colour change where the colours change, a blank row tail
-// erased to the end of the line where erasing paints the background.
-void paintCells(const Changes& changes, Painter& p, const PaintPass& pass) {
+// Writes the given changed cells (by index, row after row) that have not been written yet
+// (done: none, or which have): per run one move (or the cells between rewritten, where
+// shorter), one colour change where the colours change, a blank row tail erased to the end of
+// the line where erasing paints the background.
+void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, int count,
+                std::array<bool, kCells>* done) {
     RenderContext& context = p.context;
     const TextScreen& next = context.next;
-    auto done = [&](int row, int column) {
-        return pass.done != nullptr && (*pass.done)[indexOf(row, column)];
+    auto isDone = [&](int row, int column) {
+        return done != nullptr && (*done)[indexOf(row, column)];
     };
     auto markDone = [&](int row, int from, int to) {
-        if (pass.done == nullptr) return;
-        for (int c = from; c <= to; ++c) (*pass.done)[indexOf(row, c)] = true;
+        if (done == nullptr) return;
+        for (int c = from; c <= to; ++c) (*done)[indexOf(row, c)] = true;
     };
-    for (int row = 1; row <= kScreenRows; ++row) {
+    int skipRow = 0;  // cells of this row before skipTo have been written already
+    int skipTo = 0;
+    for (int k = 0; k < count; ++k) {
+        const int index = cells[k];
+        const int row = index / kScreenColumns + 1;
+        const int column = index % kScreenColumns + 1;
+        if (row == skipRow && column < skipTo) continue;
+        if (isDone(row, column)) continue;
+        const Cell& cell = next.cells[static_cast<std::size_t>(index)];
         const auto r = static_cast<std::size_t>(row);
-        const int tail = context.tail[r];
-        const int end = changes.rowStart[r + 1];
-        int skipTo = 0;  // columns before this one have been written by a repeat
-        for (int k = changes.rowStart[r]; k < end; ++k) {
-            const int column = changes.columns[static_cast<std::size_t>(k)];
-            if (column < skipTo) continue;
-            const Cell& cell = cellAt(next, row, column);
-            if (done(row, column) || !inPass(pass, cell)) continue;
-            // Erasing costs three bytes beyond the move and the colours, which writing the
-            // blanks needs as well.
-            if (column >= tail && context.options.backgroundErase && changes.inTail[r] >= 3) {
-                p.out += moveSequence(p.state, row, column, false);
-                p.blankColoursFor(cell.attribute, context.glyphAfter(row + 1, 1));
-                p.out += "\x1b[K";
-                p.state.row = row;
-                p.state.column = column;
-                markDone(row, column, kScreenColumns);
-                break;
-            }
-            std::string move = moveSequence(p.state, row, column, true);
-            // Rewriting the cells before this one from where the cursor stands on the row, or
-            // from the start of the row after a move to it.
-            int from = 0;
-            std::string lineMove;
-            if (p.state.row == row && p.state.column < column) {
-                from = p.state.column;
-            } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
-                from = 1;
-                lineMove = csi(row - p.state.row, 'E');
-            }
-            if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
-                TerminalState bridged = p.state;
-                bridged.row = row;
-                bridged.column = from;
-                Painter trial{context, bridged, lineMove};
+        // Erasing costs three bytes beyond the move and the colours, which writing the blanks
+        // needs as well.
+        if (column >= context.tail[r] && context.options.backgroundErase &&
+            changes.inTail[r] >= 3) {
+            p.add(moveSequence(p.state, row, column, false).view());
+            p.blankColoursFor(cell.attribute, context.glyphAfter(row + 1, 1));
+            p.add("\x1b[K");
+            p.state.row = row;
+            p.state.column = column;
+            markDone(row, column, kScreenColumns);
+            skipRow = row;
+            skipTo = kScreenColumns + 1;
+            continue;
+        }
+        Sequence move = moveSequence(p.state, row, column, true);
+        // Rewriting the cells before this one from where the cursor stands on the row, or from
+        // the start of the row after a move to it; measured first, written only where shorter.
+        int from = 0;
+        if (p.state.row == row && p.state.column < column) {
+            from = p.state.column;
+        } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
+            from = 1;
+        }
+        if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
+            const Sequence lineMove = p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
+            auto bridge = [&](Painter& painter) {
+                painter.add(lineMove.view());
+                painter.state.row = row;
+                painter.state.column = from;
                 for (int c = from; c < column; ++c) {
-                    trial.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
+                    painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
                 }
-                if (trial.out.size() < move.size()) {
-                    p.out += trial.out;
-                    p.state = bridged;
-                    markDone(row, from, column - 1);
-                    move.clear();
-                }
+            };
+            TerminalState bridged = p.state;
+            Painter trial{context, bridged, {}, true};
+            bridge(trial);
+            if (trial.measured < move.size) {
+                bridge(p);
+                markDone(row, from, column - 1);
+                move = {};
             }
-            p.out += move;
-            p.glyph(row, column, cell, context.glyphAfter(row, column));
-            markDone(row, column, column);
-            // The same cell again after it: repeated by one sequence where that is shorter. The
-            // last two columns are left to glyphs: the wrap the state follows comes from a glyph
-            // written on the last column, and some terminals (libvterm's) take a repeat that
-            // ends just before it as reaching it.
-            if (context.options.repeatGlyph) {
-                int same = 0;
-                while (column + same + 1 < kScreenColumns - 1 &&
-                       cellAt(next, row, column + same + 1) == cell &&
-                       !done(row, column + same + 1)) {
-                    ++same;
-                }
-                const std::string repeat = csi(same, 'b');
-                if (same > 0 && repeat.size() < context.glyph(cell.code).size() *
-                                                    static_cast<std::size_t>(same)) {
-                    p.out += repeat;
-                    markDone(row, column + 1, column + same);
-                    p.state.column = column + same + 1;
-                    skipTo = column + same + 1;
-                }
+        }
+        p.add(move.view());
+        p.glyph(row, column, cell, context.glyphAfter(row, column));
+        markDone(row, column, column);
+        // The same cell again after it: repeated by one sequence where that is shorter. The
+        // last two columns are left to glyphs: the wrap the state follows comes from a glyph
+        // written on the last column, and some terminals (libvterm's) take a repeat that ends
+        // just before it as reaching it.
+        if (context.options.repeatGlyph) {
+            int same = 0;
+            while (column + same + 1 < kScreenColumns - 1 &&
+                   cellAt(next, row, column + same + 1) == cell &&
+                   !isDone(row, column + same + 1)) {
+                ++same;
+            }
+            const Sequence repeat = csi(same, 'b');
+            if (same > 0 &&
+                repeat.size < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
+                p.add(repeat.view());
+                markDone(row, column + 1, column + same);
+                p.state.column = column + same + 1;
+                skipRow = row;
+                skipTo = column + same + 1;
             }
         }
     }
@@ -417,17 +485,56 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     const Changes changes(base, p.context, everyCell);
     TerminalState byRowState = p.state;
     Painter byRow{p.context, byRowState, {}};
-    paintCells(changes, byRow, PaintPass{});
-    if (changes.attributes.size() < 2) {
+    byRow.out.reserve(4096);
+    paintCells(changes, byRow, changes.cells.data(), changes.count, nullptr);
+    const auto groups = static_cast<int>(changes.attributes.size());
+    if (groups < 2) {
         p.out += byRow.out;
         p.state = byRowState;
         return;
     }
+    // Each changed cell in the group that writes it: a glyph in that of its attribute, a blank
+    // in the first on its background, else in the last, which takes what is left.
+    std::array<std::int16_t, 256> groupOf{};
+    groupOf.fill(-1);
+    std::array<std::int16_t, 8> groupOfBackground{};
+    groupOfBackground.fill(-1);
+    for (int g = 0; g < groups; ++g) {
+        const int a = changes.attributes[static_cast<std::size_t>(g)];
+        groupOf[static_cast<std::size_t>(a)] = static_cast<std::int16_t>(g);
+        std::int16_t& b = groupOfBackground[static_cast<std::size_t>((a >> 4) & 7)];
+        if (b < 0) b = static_cast<std::int16_t>(g);
+    }
+    std::vector<int> starts(static_cast<std::size_t>(groups) + 2, 0);
+    std::array<std::int16_t, kCells> group{};
+    for (int k = 0; k < changes.count; ++k) {
+        const Cell& cell = p.context.next.cells[changes.cells[static_cast<std::size_t>(k)]];
+        int g = erasable(cell)
+                    ? groupOfBackground[static_cast<std::size_t>((cell.attribute >> 4) & 7)]
+                    : groupOf[cell.attribute];
+        if (g < 0) g = groups;
+        group[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(g);
+        ++starts[static_cast<std::size_t>(g) + 1];
+    }
+    for (int g = 0; g <= groups; ++g) {
+        starts[static_cast<std::size_t>(g) + 1] += starts[static_cast<std::size_t>(g)];
+    }
+    std::array<std::uint16_t, kCells> ordered{};
+    std::vector<int> fill(starts.begin(), starts.end() - 1);
+    for (int k = 0; k < changes.count; ++k) {
+        const int g = group[static_cast<std::size_t>(k)];
+        ordered[static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++)] =
+            changes.cells[static_cast<std::size_t>(k)];
+    }
     std::array<bool, kCells> done{};
     TerminalState byColourState = p.state;
     Painter byColour{p.context, byColourState, {}};
-    for (const int a : changes.attributes) paintCells(changes, byColour, PaintPass{a, &done});
-    paintCells(changes, byColour, PaintPass{-1, &done});
+    byColour.out.reserve(4096);
+    for (int g = 0; g <= groups; ++g) {
+        const int first = starts[static_cast<std::size_t>(g)];
+        paintCells(changes, byColour, ordered.data() + first,
+                   starts[static_cast<std::size_t>(g) + 1] - first, &done);
+    }
     Painter& best = byColour.out.size() < byRow.out.size() ? byColour : byRow;
     p.out += best.out;
     p.state = best.state;
@@ -512,7 +619,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
             out += cursorShapeSequence(options);
             state.cursorShaped = true;
         }
-        out += moveSequence(state, next.cursorRow, next.cursorColumn, false);
+        out += moveSequence(state, next.cursorRow, next.cursorColumn, false).view();
         state.row = next.cursorRow;
         state.column = next.cursorColumn;
         if (!state.cursorVisible || markUnknown) {
