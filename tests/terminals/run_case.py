@@ -1,0 +1,253 @@
+"""Runs the program in one terminal and checks what the terminal shows at each step.
+
+Three runs of the program in the same shell. The first: the entry screen, the result screen
+for 145 MHz and 5 elements, the end with Escape, and the shell's screen afterwards. The second:
+Ctrl+Z and fg on the result screen, then a new calculation and the break key Ctrl+\\ in its
+input line. The third: the window made smaller than 80x25 and large again on the result screen
+(last, since a terminal may move its own screen's lines when its size changes).
+"""
+
+import time
+
+import cells
+import screens
+from session import Failure, Session
+
+CHECKS = ["start", "entry", "result", "banner", "driven", "end", "cursor", "suspend", "resume",
+          "break", "small", "regrow"]
+
+# The marker fills rows 1 to 4; the prompt with the typed command stands on row 5.
+PROMPT_ROW = 5
+COMMAND = "yagi"
+ENTRY_CURSOR = (5, 46)
+
+
+class CaseRun:
+    def __init__(self, case, binary, work):
+        self.case = case
+        self.session = Session(case, binary, work)
+        self.results = {}  # check -> "" (pass) or what was wrong
+        self.entry = screens.Fixture("entry")
+        self.result = screens.Fixture("result_145mhz_5")
+
+    def note(self, check, problem):
+        self.results[check] = problem
+
+    def run(self):
+        s = self.session
+        try:
+            s.start()
+            self.before = s.shot("before")
+            self.grid = cells.find_grid(self.before)
+            if self.grid is None:
+                raise Failure("the marker screen is not to be seen")
+            self.palette = cells.palette(self.before, self.grid)
+            self.blank = cells.main_colour(self.before, self.grid.box(25, 80))
+            self.note("start", "")
+            self.first_run()
+            self.second_run()
+            self.third_run()
+        except Failure as e:
+            for check in CHECKS:
+                if check not in self.results:
+                    self.note(check, str(e))
+                    break
+        finally:
+            s.stop()
+        for check in CHECKS:
+            self.results.setdefault(check, "not reached")
+        return self.results
+
+    # -- helpers
+
+    def screen_problems(self, image, fixture, skip=(), only=None):
+        return screens.compare(image, self.grid, fixture, self.case.tier, self.palette,
+                               skip=skip, only=only)
+
+    def wait_screen(self, fixture, name, skip=(), seconds=6):
+        image, _ = self.session.wait_for(
+            lambda im: not self.screen_problems(im, fixture, skip), seconds)
+        self.session.shot(name)
+        return image
+
+    def cursor_frames(self, row, column):
+        """The distinct pictures of one cell over a few blink periods."""
+        return {cells.cell_image(im, self.grid, row, column) for im in self.session.frames()}
+
+    def wait_ended(self, seconds):
+        pid = self.session.program_pid()
+        deadline = time.time() + seconds
+        while pid is not None and self.session.program_alive(pid):
+            if time.time() > deadline:
+                return False
+            time.sleep(0.1)
+        return pid is not None
+
+    def start_program(self):
+        s = self.session
+        s.type(COMMAND)
+        time.sleep(0.3)
+        s.key("Return")
+
+    def expected_after(self):
+        """The cells of the shell's screen once the program has ended: (row, column) -> the
+        cell of the screen before the start that it should look like; the cursor's cell."""
+        before = self.before
+        g = self.grid
+        want = {}
+        if self.case.terminal.after == "restored":
+            prompt_row = PROMPT_ROW + 1
+            for row in range(1, cells.ROWS + 1):
+                for column in range(1, cells.COLUMNS + 1):
+                    want[(row, column)] = cells.cell_image(before, g, row, column)
+            want.pop((PROMPT_ROW, len("$ " + COMMAND) + 1))
+        else:
+            prompt_row = 1
+            blank = cells.cell_image(before, g, 25, 80)
+            for row in range(1, cells.ROWS + 1):
+                for column in range(1, cells.COLUMNS + 1):
+                    want[(row, column)] = blank
+        want[(prompt_row, 1)] = cells.cell_image(before, g, PROMPT_ROW, 1)
+        want[(prompt_row, 2)] = cells.cell_image(before, g, PROMPT_ROW, 2)
+        cursor = (prompt_row, 3)
+        want.pop(cursor)
+        return want, cursor
+
+    def after_problems(self, image, want):
+        bad = [cell for cell, picture in want.items()
+               if cells.cell_image(image, self.grid, *cell) != picture]
+        if not bad:
+            return ""
+        rows = sorted({r for r, _ in bad})
+        return "%d cells differ from the screen expected after the end (rows %s)" % (
+            len(bad), ",".join(str(r) for r in rows[:8]) + ("..." if len(rows) > 8 else ""))
+
+    def shell_screen_problem(self, image):
+        """What keeps the shell's screen from being back: the program's blue still on it or,
+        where the screen from before the start comes back, the marker rows not in place."""
+        blue = screens.shows_pc_blue(image, self.before, self.grid, self.case.tier, self.palette)
+        if blue:
+            return "%d cells still show the program's blue" % blue
+        if self.case.terminal.after != "restored":
+            return ""
+        moved = [(r, c) for r in range(1, PROMPT_ROW) for c in range(1, cells.COLUMNS + 1)
+                 if cells.cell_image(image, self.grid, r, c) !=
+                 cells.cell_image(self.before, self.grid, r, c)]
+        return "%d cells of the marker rows are not as before" % len(moved) if moved else ""
+
+    def check_result(self, image, prefix=""):
+        self.note(prefix + "result", screens.summary(self.screen_problems(image, self.result)))
+        if prefix:
+            return
+        self.note("banner", screens.summary(self.screen_problems(
+            image, self.result, only=screens.banner_cells(self.result))))
+        self.note("driven", screens.summary(self.screen_problems(
+            image, self.result, only=screens.driven_cells(self.result))))
+
+    # -- the two runs
+
+    def first_run(self):
+        s = self.session
+        row, column = PROMPT_ROW, len("$ " + COMMAND) + 1
+        s.type(COMMAND)
+        time.sleep(0.5)
+        self.before = s.shot("before")
+        cursor_before = self.cursor_frames(row, column)
+        s.key("Return")
+        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR})
+        self.note("entry", screens.summary(
+            self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
+        s.type("145")
+        s.key("Return")
+        s.type("5")
+        s.key("Return")
+        image = self.wait_screen(self.result, "result")
+        self.check_result(image)
+        s.key("Escape")
+        if not self.wait_ended(5):
+            self.note("end", "the program did not end on Escape")
+            s.kill_program()
+            raise Failure("the program did not end on Escape")
+        want, cursor = self.expected_after()
+        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4)
+        s.shot("after")
+        self.note("end", self.after_problems(image, want))
+        cursor_after = self.cursor_frames(*cursor)
+        problem = ""
+        if len(cursor_before) != len(cursor_after):
+            problem = "the cursor %s before the start and %s after the end" % (
+                "blinks" if len(cursor_before) > 1 else "is steady",
+                "blinks" if len(cursor_after) > 1 else "is steady")
+        elif cursor_before != cursor_after:
+            problem = "the cursor has another shape after the end"
+        self.note("cursor", problem)
+
+    def to_result(self, name):
+        s = self.session
+        self.start_program()
+        self.wait_screen(self.entry, name + "-entry", skip={ENTRY_CURSOR})
+        s.type("145")
+        s.key("Return")
+        s.type("5")
+        s.key("Return")
+        self.wait_screen(self.result, name + "-result")
+
+    def second_run(self):
+        s = self.session
+        self.to_result("second")
+        pid = s.program_pid()
+
+        # Ctrl+Z: the job stops and the shell's screen comes back; fg shows the result again.
+        s.key("ctrl+z")
+        image, _ = s.wait_for(
+            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4)
+        s.shot("suspended")
+        stopped = s.program_stopped(pid)
+        if not stopped:
+            self.note("suspend", "Ctrl+Z did not stop the program")
+        else:
+            problem = self.shell_screen_problem(image)
+            self.note("suspend", "the program stopped, but " + problem if problem else "")
+        if stopped:
+            s.type("fg")
+            s.key("Return")
+            image = self.wait_screen(self.result, "resumed")
+            self.note("resume", screens.summary(self.screen_problems(image, self.result)))
+        else:
+            self.note("resume", "not tried: the program was not stopped")
+            # Whatever the keys did, the result screen is brought back for the next checks.
+            self.wait_screen(self.result, "not-suspended", seconds=1)
+
+        # The break key, while the input line waits, ends the program at once and gives the
+        # shell its screen back.
+        s.key("n")
+        self.wait_screen(self.entry, "second-entry-again", skip={ENTRY_CURSOR})
+        s.key("ctrl+backslash")
+        if not self.wait_ended(4):
+            self.note("break", "Ctrl+\\ did not end the program")
+            s.kill_program()
+            return
+        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3)
+        s.shot("after-break")
+        problem = self.shell_screen_problem(image)
+        self.note("break", "the program ended, but " + problem if problem else "")
+
+    def third_run(self):
+        s = self.session
+        self.to_result("third")
+        # Smaller than 80x25: the notice; large again: the result screen.
+        x, y, w, h = s.geometry()
+        small_w = w - round(20 * self.grid.width)
+        small_h = h - 5 * self.grid.height
+        s.xdo("windowsize", s.window, str(small_w), str(small_h))
+        image, _ = s.wait_for(lambda im: not screens.notice_problems(
+            im, self.grid, self.blank, 20, 60), 4)
+        s.shot("small")
+        self.note("small", screens.summary(
+            screens.notice_problems(image, self.grid, self.blank, 20, 60)))
+        s.xdo("windowsize", s.window, str(w), str(h))
+        image = self.wait_screen(self.result, "regrown")
+        self.note("regrow", screens.summary(self.screen_problems(image, self.result)))
+        s.key("Escape")
+        if not self.wait_ended(5):
+            s.kill_program()
