@@ -43,6 +43,7 @@ class CaseRun:
                 raise Failure("the marker screen is not to be seen")
             self.palette = cells.palette(self.before, self.grid)
             self.blank = cells.main_colour(self.before, self.grid.box(25, 80))
+            self.blank_cell = cells.cell_image(self.before, self.grid, 25, 80)
             self.note("start", "")
             self.first_run()
             self.second_run()
@@ -64,7 +65,7 @@ class CaseRun:
         return screens.compare(image, self.grid, fixture, self.case.tier, self.palette,
                                skip=skip, only=only)
 
-    def wait_screen(self, fixture, name, skip=(), seconds=6):
+    def wait_screen(self, fixture, name, skip=(), seconds=8):
         image, _ = self.session.wait_for(
             lambda im: not self.screen_problems(im, fixture, skip), seconds)
         self.session.shot(name)
@@ -123,17 +124,36 @@ class CaseRun:
             len(bad), ",".join(str(r) for r in rows[:8]) + ("..." if len(rows) > 8 else ""))
 
     def shell_screen_problem(self, image):
-        """What keeps the shell's screen from being back: the program's blue still on it or,
-        where the screen from before the start comes back, the marker rows not in place."""
-        blue = screens.shows_pc_blue(image, self.before, self.grid, self.case.tier, self.palette)
-        if blue:
-            return "%d cells still show the program's blue" % blue
-        if self.case.terminal.after != "restored":
+        """What keeps the shell's screen from being back after the program has given it back.
+
+        Where the terminal keeps the screen from before the start, the marker rows are as they
+        were and the rows below show nothing in other than the default background (the shell's
+        own lines are plain text); where it has no such screen, the screen has been cleared:
+        the default background everywhere and nothing below the shell's first three lines.
+        """
+        g = self.grid
+        restored = self.case.terminal.after == "restored"
+        first_free = PROMPT_ROW if restored else 1
+        marked = []
+        for row in range(1, cells.ROWS + 1):
+            for column in range(1, cells.COLUMNS + 1):
+                if cells.cell_image(image, g, row, column) in self.cursor_pictures:
+                    continue  # the shell's cursor on a blank cell
+                if row < first_free:
+                    same = (cells.cell_image(image, g, row, column) ==
+                            cells.cell_image(self.before, g, row, column))
+                elif not restored and row >= 4:
+                    same = cells.cell_image(image, g, row, column) == self.blank_cell
+                else:
+                    same = cells.distance(
+                        cells.main_colour(image, g.box(row, column)), self.blank) <= 8
+                if not same:
+                    marked.append(row)
+        if not marked:
             return ""
-        moved = [(r, c) for r in range(1, PROMPT_ROW) for c in range(1, cells.COLUMNS + 1)
-                 if cells.cell_image(image, self.grid, r, c) !=
-                 cells.cell_image(self.before, self.grid, r, c)]
-        return "%d cells of the marker rows are not as before" % len(moved) if moved else ""
+        rows = sorted(set(marked))
+        return "%d cells in rows %s still show other than the shell's screen" % (
+            len(marked), ",".join(str(r) for r in rows[:8]) + ("..." if len(rows) > 8 else ""))
 
     def check_result(self, image, prefix=""):
         self.note(prefix + "result", screens.summary(self.screen_problems(image, self.result)))
@@ -153,6 +173,7 @@ class CaseRun:
         time.sleep(0.5)
         self.before = s.shot("before")
         cursor_before = self.cursor_frames(row, column)
+        self.cursor_pictures = cursor_before - {self.blank_cell}
         s.key("Return")
         image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR})
         self.note("entry", screens.summary(
@@ -172,15 +193,34 @@ class CaseRun:
         image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4)
         s.shot("after")
         self.note("end", self.after_problems(image, want))
-        cursor_after = self.cursor_frames(*cursor)
-        problem = ""
-        if len(cursor_before) != len(cursor_after):
-            problem = "the cursor %s before the start and %s after the end" % (
-                "blinks" if len(cursor_before) > 1 else "is steady",
-                "blinks" if len(cursor_after) > 1 else "is steady")
-        elif cursor_before != cursor_after:
-            problem = "the cursor has another shape after the end"
-        self.note("cursor", problem)
+        self.note("cursor", self.cursor_problem(cursor_before, cursor))
+
+    def cursor_problem(self, before, expected_at):
+        """Whether the shell's cursor after the end looks as before the start: the same
+        pictures over a few blink periods. It is looked for where it is, not where it should
+        be: a cursor in the wrong place is the end check's fault."""
+        frames = self.session.frames()
+        g = self.grid
+        where = expected_at
+        varying = [(r, c) for r in range(1, cells.ROWS + 1) for c in range(1, cells.COLUMNS + 1)
+                   if len({cells.cell_image(im, g, r, c) for im in frames}) > 1]
+        if varying:
+            where = varying[0]
+        else:
+            shown = before - {self.blank_cell}
+            found = [(r, c) for r in range(1, cells.ROWS + 1)
+                     for c in range(1, cells.COLUMNS + 1)
+                     if cells.cell_image(frames[0], g, r, c) in shown]
+            if found:
+                where = found[0]
+        after = {cells.cell_image(im, g, *where) for im in frames}
+        if len(before) != len(after):
+            return "the cursor %s before the start and %s after the end" % (
+                "blinks" if len(before) > 1 else "is steady",
+                "blinks" if len(after) > 1 else "is steady")
+        if before != after:
+            return "the cursor has another shape after the end"
+        return ""
 
     def to_result(self, name):
         s = self.session

@@ -91,20 +91,6 @@ def driven_cells(fixture):
             if fixture.fg[r][c] == 11 and fixture.text[r][c] in GLYPH_PARTS}
 
 
-def shows_pc_blue(image, before, grid, tier, palette):
-    """How many cells show the program's blue background that did not show it before the start
-    (the terminal's own blue of the marker screen may be the same colour)."""
-    blue, tol = expected_colour(1, tier, palette)
-    n = 0
-    for row in range(1, cells.ROWS + 1):
-        for column in range(1, cells.COLUMNS + 1):
-            box = grid.box(row, column)
-            if (cells.distance(cells.main_colour(image, box), blue) <= tol and
-                    cells.distance(cells.main_colour(before, box), blue) > tol):
-                n += 1
-    return n
-
-
 def notice_problems(image, grid, blank_colour, rows, columns):
     """Differences from the too-small notice on a terminal of rows x columns."""
     problems = []

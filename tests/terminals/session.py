@@ -74,6 +74,7 @@ class Session:
         self.window = None
         os.makedirs(os.path.join(work, "bin"), exist_ok=True)
         os.makedirs(os.path.join(work, "home"), exist_ok=True)
+        os.chmod(work, 0o700)  # it is also the terminals' runtime folder
         wrapper = os.path.join(work, "bin", "yagi")
         with open(wrapper, "w") as f:
             f.write(WRAPPER.format(binary=binary))

@@ -18,10 +18,15 @@ def _write(home, path, text):
     return full
 
 
-def xterm(home, shell, extra=()):
+def xterm(home, shell, term="xterm-256color"):
     return ["xterm", "-geometry", "80x25+0+0", "-fa", FONT, "-fs", "11", "-bw", "0",
-            "-tn", "xterm-256color", "-xrm", "XTerm*cursorBlink: false",
-            "-xrm", "XTerm*directColor: true", *extra, "-e", *shell]
+            "-tn", term, "-xrm", "XTerm*cursorBlink: false",
+            "-xrm", "XTerm*directColor: true", "-e", *shell]
+
+
+def xterm_8(home, shell):
+    # Debian's terminfo entry "xterm" names 8 colours.
+    return xterm(home, shell, term="xterm")
 
 
 def kitty(home, shell):
@@ -107,10 +112,16 @@ def tmux(home, shell):
     return xterm(home, ["tmux", "-f", conf, "new-session", *shell])
 
 
-def screen(home, shell):
-    # Debian's own /etc/screenrc applies; only the start-up notice is turned off.
-    _write(home, ".screenrc", "startup_message off\n")
+def screen(home, shell, settings=""):
+    # Debian's own /etc/screenrc applies; the start-up notice is turned off.
+    _write(home, ".screenrc", "startup_message off\n" + settings)
     return xterm(home, ["screen", *shell])
+
+
+def screen_set_up(home, shell):
+    # The settings a user of GNU screen would make: background-colour erase and the
+    # alternate screen.
+    return screen(home, shell, "defbce on\naltscreen on\n")
 
 
 @dataclass
@@ -152,6 +163,9 @@ TERMINALS = [
     # TERM=screen.xterm-256color: 256 colours in terminfo, no 24-bit colour, no
     # background-colour erase, and by default no alternate screen.
     Terminal("screen", screen, {"24-bit": "256", "indexed": "256"}, after="blank"),
+    Terminal("screen-bce-alt", screen_set_up, {"24-bit": "256", "indexed": "256"}),
+    # A terminal that names only 8 colours keeps the terminal's own indexed colours.
+    Terminal("xterm-8", xterm_8, {"indexed": "16"}),
 ]
 
 
@@ -161,5 +175,6 @@ def cases(names=None):
         if names and t.name not in names:
             continue
         for mode in ("24-bit", "indexed"):
-            out.append(Case(t, mode))
+            if mode in t.tiers:
+                out.append(Case(t, mode))
     return out
