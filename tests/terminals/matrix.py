@@ -33,7 +33,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--work")
-    parser.add_argument("--jobs", type=int, default=max(1, min(10, (os.cpu_count() or 2) * 2)))
+    # The cases mostly wait for their terminals: two to a core.
+    parser.add_argument("--jobs", type=int, default=min(10, 2 * len(os.sched_getaffinity(0))))
     parser.add_argument("terminals", nargs="*")
     args = parser.parse_args()
     known = [t.name for t in terminals.TERMINALS]

@@ -170,7 +170,13 @@ class CaseRun:
         s = self.session
         row, column = PROMPT_ROW, len("$ " + COMMAND) + 1
         s.type(COMMAND)
-        time.sleep(0.5)
+        # The shell has echoed the command when its cells show glyphs.
+        self.before, echoed = s.wait_for(lambda im: all(
+            cells.ink(im, self.grid.box(row, c), self.blank) > 2
+            for c in range(3, 3 + len(COMMAND))), 5)
+        if not echoed:
+            raise Failure("the shell did not echo the command typed")
+        time.sleep(0.3)
         self.before = s.shot("before")
         cursor_before = self.cursor_frames(row, column)
         self.cursor_pictures = cursor_before - {self.blank_cell}

@@ -7,6 +7,7 @@ small wrapper that notes the program's process id and then becomes the program.
 
 import io
 import os
+import random
 import signal
 import subprocess
 import time
@@ -47,22 +48,29 @@ class Failure(Exception):
 
 
 def start_display(work):
-    """Starts Xvfb on a free display number; returns (process, display)."""
-    read_end, write_end = os.pipe()
+    """Starts Xvfb on a free display number; returns (process, display).
+
+    The number is drawn at random from a wide range rather than taken as the lowest free one:
+    a display that another case has just closed may still be taking its socket away.
+    """
     log = open(os.path.join(work, "xvfb.log"), "w")
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=log, stderr=log, start_new_session=True)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    display = ":" + number
-    deadline = time.time() + 10
-    while number and time.time() < deadline:
-        if subprocess.run(["xdpyinfo"], env={"DISPLAY": display}, capture_output=True).returncode == 0:
-            return proc, display
-        time.sleep(0.1)
-    proc.kill()
+    for _ in range(20):
+        number = random.SystemRandom().randrange(100, 1000)  # not the state forked workers share
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        display = ":%d" % number
+        proc = subprocess.Popen(
+            ["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            stdout=log, stderr=log, start_new_session=True)
+        deadline = time.time() + 10
+        while proc.poll() is None and time.time() < deadline:
+            if subprocess.run(["xdpyinfo"], env={"DISPLAY": display},
+                              capture_output=True).returncode == 0:
+                return proc, display
+            time.sleep(0.1)
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
     raise Failure("Xvfb did not start")
 
 
@@ -255,11 +263,14 @@ class Session:
             image.save(os.path.join(self.work, name + ".png"))
         return image
 
-    def frames(self, count=8, interval=0.3):
+    # Uneven pauses between the frames, so that no blink period can keep hiding one phase.
+    FRAME_PAUSES = [0.11, 0.23, 0.17, 0.31, 0.13, 0.27, 0.19, 0.37, 0.15, 0.29, 0.21, 0.0]
+
+    def frames(self):
         images = []
-        for _ in range(count):
+        for pause in self.FRAME_PAUSES:
             images.append(self.shot())
-            time.sleep(interval)
+            time.sleep(pause)
         return images
 
     def wait_for(self, predicate, seconds=6, interval=0.25):
