@@ -59,8 +59,10 @@ def start_display(work):
         if os.path.exists("/tmp/.X%d-lock" % number):
             continue
         display = ":%d" % number
+        # -noreset: the server would start afresh when the check below leaves as its only
+        # client, and a terminal connecting during that would find no display.
         proc = subprocess.Popen(
-            ["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             stdout=log, stderr=log, start_new_session=True)
         deadline = time.time() + 10
         while proc.poll() is None and time.time() < deadline:
