@@ -135,9 +135,18 @@ class Session:
                 except ProcessLookupError:
                     pass
             proc.wait()
-        pid = self.program_pid()
-        if pid is not None and self.program_alive(pid):
-            os.kill(pid, signal.SIGKILL)
+        # A multiplexer's server leaves the terminal's process group; it and whatever else the
+        # case started are known by the case's folder in their environment.
+        mark = b"\0TT_DIR=" + self.work.encode() + b"\0"
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if mark in b"\0" + f.read() + b"\0":
+                        os.kill(int(entry), signal.SIGKILL)
+            except OSError:
+                pass
 
     def xdo(self, *args, check=True):
         r = subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, capture_output=True,
