@@ -48,9 +48,9 @@ const Case kCases[] = {
     {"\xC3\xA4", "132/0"}, {"\xC3\x9F", "225/0"}, {"\xC3\x9C", "154/0"},
     {"\xC3\xBC", "129/0"}, {"\xC3\xA9", "130/0"}, {"\xE2\x94\x80", "196/0"},
     {"\xE2\x96\x88", "219/0"}, {"\xE2\x95\xAC", "206/0"}, {"\xC2\xB1", "241/0"},
-    {"\xC2\xA0", "255/0"}, {"\xCE\xB1", "224/0"},
+    {"\xC2\xA0", "255/0"}, {"\xCE\xB1", "224/0"}, {"\xE2\x8C\x82", "127/0"},
     // No code: the glyphs of the control codes, C1 characters, characters outside the page.
-    {"\xE2\x98\xBA", ""}, {"\xE2\x8C\x82", ""}, {"\xE2\x86\x90", ""}, {"\xC2\x85", ""},
+    {"\xE2\x98\xBA", ""}, {"\xE2\x86\x90", ""}, {"\xC2\x85", ""},
     {"\xE2\x82\xAC", ""}, {"\xF0\x9F\x98\x80x", "120/45"},
     // Invalid UTF-8 is dropped, what follows is kept.
     {"\xFF" "a", "97/30"}, {"\xC3" "a", "97/30"}, {"\x80\x80\xC3\xA4", "132/0"},
