@@ -213,6 +213,10 @@ PtySession::PtySession(const PtyOptions& options) {
     ::close(slave);
     ::close(errPipe[1]);
     errRead = errPipe[0];
+    if (options.closedStandardError) {
+        ::close(errRead);
+        errRead = -1;
+    }
     if (options.jobControl) {
         ::close(reportPipe[1]);
         ::close(controlPipe[0]);
@@ -234,7 +238,7 @@ PtySession::PtySession(const PtyOptions& options) {
         fcntl(jobReportFd, F_SETFL, fcntl(jobReportFd, F_GETFL) | O_NONBLOCK);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
+    if (errRead >= 0) fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
     vt = vterm_new(options.rows, options.columns);

@@ -38,6 +38,9 @@ struct PtyOptions {
     // foreground back while the program is stopped, reports the stop and continues the program
     // on request; it ends with the program's own status.
     bool jobControl = false;
+    // Standard error is a pipe whose reading end is closed: writing to it fails (or raises
+    // SIGPIPE).
+    bool closedStandardError = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
