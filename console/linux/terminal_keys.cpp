@@ -35,6 +35,14 @@ bool TerminalKeys::readAvailable() {
     if (gone) return false;
     char buffer[4096];
     for (;;) {
+        // Only what the keyboard buffer has room for is read, once it is at most half full; the
+        // rest waits in the terminal. At the end keys are no longer kept, and all is read.
+        std::size_t room = sizeof buffer;
+        if (!ending) {
+            const std::size_t held = waitingKeys() + events.size();
+            if (held > kKeyBufferCapacity / 2) return true;
+            room = std::min(room, kKeyBufferCapacity - held);
+        }
         pollfd p{session.inFd, POLLIN, 0};
         const int r = poll(&p, 1, 0);
         if (r < 0 && errno == EINTR) continue;
@@ -43,7 +51,7 @@ bool TerminalKeys::readAvailable() {
             gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
             return !gone;
         }
-        const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(session.inFd, buffer, room);
         if (n > 0) {
             // A line feed typed ahead was the Enter key.
             const auto typed = static_cast<std::size_t>(n);
@@ -71,7 +79,7 @@ void TerminalKeys::deliver() {
     for (const KeyEvent& e : events) {
         switch (e.kind) {
             case KeyEventKind::Key:
-                pushKey(e.key);
+                if (!ending) pushKey(e.key);
                 break;
             case KeyEventKind::Break:
                 requestBreak();
