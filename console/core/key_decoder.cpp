@@ -511,7 +511,19 @@ void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent
     decoder.discarding = false;
 }
 
+namespace {
+
+// Whether the pending bytes may be the beginning of an answer to one of the program's queries
+// (all of them CSI ? ... with a final byte).
+bool mayBeginAnswer(const std::string& pending) {
+    return pending == "\x1b" || pending == "\x1b[" || pending.rfind("\x1b[?", 0) == 0;
+}
+
+}  // namespace
+
 std::int64_t decodeDeadline(const KeyDecoder& decoder) {
     if (decoder.pending.empty() && !decoder.discarding) return -1;
-    return decoder.pendingSinceMs + kEscapePauseMs;
+    const bool answerDue = decoder.pendingSinceMs < decoder.answersDueUntilMs &&
+                           !decoder.discarding && mayBeginAnswer(decoder.pending);
+    return decoder.pendingSinceMs + (answerDue ? kAnswerPauseMs : kEscapePauseMs);
 }

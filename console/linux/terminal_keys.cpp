@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/core/text_screen.h"
 #include "console/keyboard.h"
 #include "console/program.h"
-#include "console/core/text_screen.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
@@ -24,11 +24,20 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     return true;
 }
 
+namespace {
+
+// How long after the queries their answers are expected at most; the device attributes, which
+// every terminal answers last, end the wait earlier.
+constexpr int kAnswerWindowMs = 2000;
+
+}  // namespace
+
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
+    decoder.answersDueUntilMs = monotonicMs() + kAnswerWindowMs;
 }
 
 bool TerminalKeys::readAvailable() {
@@ -84,8 +93,10 @@ void TerminalKeys::deliver() {
             case KeyEventKind::Break:
                 requestBreak();
                 break;
-            case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:
+                decoder.answersDueUntilMs = -1;  // the last answer is in
+                [[fallthrough]];
+            case KeyEventKind::KittyFlags:
                 if (noteTerminalAnswer(kitty, e.kind) && !ending) {
                     session.kittySupported.store(true);
                     pushKittyFlagsIfReady(session);

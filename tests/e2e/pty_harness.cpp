@@ -40,6 +40,16 @@ void answerToProgram(const char* bytes, size_t len, void* user) {
     }
 }
 
+// What the terminal sends on its own: answers to the program's queries.
+void terminalOutput(const char* bytes, size_t len, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    if (s->holdAnswers) {
+        s->heldAnswers.append(bytes, len);
+    } else {
+        answerToProgram(bytes, len, user);
+    }
+}
+
 int onTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* s = static_cast<PtySession*>(user);
     switch (prop) {
@@ -243,7 +253,8 @@ PtySession::PtySession(const PtyOptions& options) {
 
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(vt, answerToProgram, this);
+    holdAnswers = options.holdAnswers;
+    vterm_output_set_callback(vt, terminalOutput, this);
     screen = vterm_obtain_screen(vt);
     vterm_screen_set_callbacks(screen, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen, 1);

@@ -236,6 +236,59 @@ TEST(KeyDecoderTest, SplitReadsJoinWithinThePauseOnly) {
     }
 }
 
+// While the answers to the program's queries are due, an answer split by more than the escape
+// pause is still one answer; once they are no longer due, the same bytes are typed keys.
+TEST(KeyDecoderTest, AnAnswerSplitWhileAnswersAreDueWaitsLongerThanAnEscape) {
+    const int gap = kEscapePauseMs + 15;
+    const SplitCase cases[] = {
+        {"\x1B", "[?0u", gap, "Kitty(0)"},
+        {"\x1B[", "?0u", gap, "Kitty(0)"},
+        {"\x1B[?", "0u", gap, "Kitty(0)"},
+        {"\x1B[?0", "u", gap, "Kitty(0)"},
+        {"\x1B[?1", "u\x1B[?62c", kAnswerPauseMs - 1, "Kitty(1) DA"},
+        {"\x1B[?62;2", "2c", gap, "DA"},
+        // Beyond the longer pause the cut-off answer is dropped, and what follows is typed.
+        {"\x1B[?0", "u", kAnswerPauseMs, "117/22"},
+        // A typed key is not kept waiting: only what may begin an answer is.
+        {"\x1B[1;", "5A", gap, "53/6 65/30"},
+        {"\xC3", "\xA4x", gap, "120/45"},
+    };
+    for (const SplitCase& c : cases) {
+        for (const bool due : {true, false}) {
+            KeyDecoder decoder;
+            // Answers are due until 1000; afterwards the plain escape pause holds again.
+            decoder.answersDueUntilMs = 1000;
+            const std::int64_t start = due ? 0 : 1000;
+            std::vector<KeyEvent> out;
+            decodeBytes(decoder, c.first, start, out);
+            decodeBytes(decoder, c.second, start + c.gapMs, out);
+            decodeTimeout(decoder, start + c.gapMs + 1000, out);
+            std::vector<KeyEvent> plain;
+            if (!due) {
+                KeyDecoder reference;
+                decodeBytes(reference, c.first, 0, plain);
+                decodeBytes(reference, c.second, c.gapMs, plain);
+                decodeTimeout(reference, c.gapMs + 1000, plain);
+            }
+            EXPECT_EQ(describe(out), due ? c.events : describe(plain))
+                << printable(c.first) << " | " << printable(c.second) << " after " << c.gapMs
+                << (due ? " while due" : " after the window");
+        }
+    }
+}
+
+TEST(KeyDecoderTest, ALoneEscapeWaitsLongerOnlyWhileAnswersAreDue) {
+    for (const std::int64_t at : {0, 1000}) {
+        KeyDecoder decoder;
+        decoder.answersDueUntilMs = 1000;
+        std::vector<KeyEvent> out;
+        decodeBytes(decoder, "\x1B", at, out);
+        EXPECT_EQ(decodeDeadline(decoder), at + (at < 1000 ? kAnswerPauseMs : kEscapePauseMs));
+        decodeTimeout(decoder, decodeDeadline(decoder), out);
+        EXPECT_EQ(describe(out), "27/1");
+    }
+}
+
 TEST(KeyDecoderTest, EachByteRestartsThePause) {
     KeyDecoder decoder;
     std::vector<KeyEvent> out;
