@@ -1,14 +1,18 @@
-// Sound devices that never come back: the program must go on with the tones' timing, end when
-// asked, and end at once on a termination signal or a lost terminal, whatever the sound
+// Sound devices that never come back, or fail: the program must go on with the tones' timing,
+// end when asked, and end at once on a termination signal or a lost terminal, whatever the sound
 // device does. Each device is set up through ALSA's own configuration.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "tests/e2e/yagi_session.h"
@@ -22,6 +26,8 @@ enum class Device {
     PipeNobodyReads,    // the file plugin pipes into a command that never reads: writes block
     EndlessConfig,      // the configuration is /dev/zero: its reading never ends
     EndlessUserConfig,  // the user's own settings are /dev/zero
+    PipeClosed,         // the file plugin pipes into a command that has ended: writes fail
+    SilentServer,       // a PulseAudio socket that takes the connection and never answers
 };
 
 enum class Ending { Escape, Terminate, HangUp };
@@ -36,6 +42,7 @@ struct DeviceSetup {
     std::filesystem::path dir;
     std::string configPath;
     std::optional<std::string> home;
+    int server = -1;
 
     explicit DeviceSetup(Device device) {
         char dirTemplate[] = "/tmp/yagi-stuck-XXXXXX";
@@ -59,6 +66,27 @@ struct DeviceSetup {
             case Device::EndlessConfig:
                 configPath = "/dev/zero";
                 break;
+            case Device::SilentServer: {
+                // Connections are completed by the system and then left unanswered.
+                const std::string socketPath = (dir / "socket").string();
+                server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+                if (server < 0 ||
+                    bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                    listen(server, 16) != 0) {
+                    throw std::runtime_error("socket");
+                }
+                std::ofstream(asoundrc)
+                    << "pcm.!default { type pulse; server \"unix:" << socketPath << "\" }\n";
+                configPath = "/usr/share/alsa/alsa.conf:" + asoundrc;
+                break;
+            }
+            case Device::PipeClosed:
+                std::ofstream(asoundrc) << head << "file \"| true\" }\n";
+                configPath = "/usr/share/alsa/alsa.conf:" + asoundrc;
+                break;
             case Device::EndlessUserConfig:
                 std::filesystem::create_symlink("/dev/zero", dir / ".asoundrc");
                 configPath = "/usr/share/alsa/alsa.conf";
@@ -67,6 +95,7 @@ struct DeviceSetup {
         }
     }
     ~DeviceSetup() {
+        if (server >= 0) ::close(server);
         std::ifstream pidFile(dir / "pid");
         pid_t sleeper = -1;
         if (pidFile >> sleeper && sleeper > 1) kill(sleeper, SIGKILL);
@@ -88,9 +117,9 @@ void chirpTwelveTimes(PtySession& t) {
     }
 }
 
-class StuckSoundDevice : public testing::TestWithParam<Case> {};
+class SoundDevice : public testing::TestWithParam<Case> {};
 
-TEST_P(StuckSoundDevice, NeverHoldsTheProgram) {
+TEST_P(SoundDevice, NeverHoldsTheProgram) {
     const Case c = GetParam();
     const DeviceSetup setup(c.device);
     PtyOptions options = yagiOptions();
@@ -119,14 +148,14 @@ TEST_P(StuckSoundDevice, NeverHoldsTheProgram) {
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& p) {
-    const char* device[] = {"FifoNobodyReads", "PipeNobodyReads", "EndlessConfig",
-                            "EndlessUserConfig"};
+    const char* device[] = {"FifoNobodyReads",   "PipeNobodyReads", "EndlessConfig",
+                            "EndlessUserConfig", "PipeClosed",      "SilentServer"};
     const char* ending[] = {"Escape", "Terminate", "HangUp"};
     return std::string(device[static_cast<int>(p.param.device)]) + "_" +
            ending[static_cast<int>(p.param.ending)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, StuckSoundDevice,
+INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
                          testing::Values(Case{Device::FifoNobodyReads, Ending::Escape},
                                          Case{Device::FifoNobodyReads, Ending::Terminate},
                                          Case{Device::FifoNobodyReads, Ending::HangUp},
@@ -138,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Devices, StuckSoundDevice,
                                          Case{Device::EndlessConfig, Ending::HangUp},
                                          Case{Device::EndlessUserConfig, Ending::Escape},
                                          Case{Device::EndlessUserConfig, Ending::Terminate},
-                                         Case{Device::EndlessUserConfig, Ending::HangUp}),
+                                         Case{Device::EndlessUserConfig, Ending::HangUp},
+                                         Case{Device::PipeClosed, Ending::Escape},
+                                         Case{Device::PipeClosed, Ending::Terminate},
+                                         Case{Device::PipeClosed, Ending::HangUp},
+                                         Case{Device::SilentServer, Ending::Escape},
+                                         Case{Device::SilentServer, Ending::Terminate},
+                                         Case{Device::SilentServer, Ending::HangUp}),
                          caseName);
 
 }  // namespace
