@@ -14,10 +14,10 @@ struct PcKey {
 };
 
 // How many keys the keyboard buffer holds. The terminal's keys are read only while the buffer
-// is at most half full, and only as many bytes as it has room for (each byte makes at most one
-// key; a read that completes a sequence may bring one more): what is typed or pasted beyond
-// waits in the terminal, which makes a paste wait, and nothing is lost. Reading in halves keeps
-// a long paste from being read a byte at a time.
+// is at most half full, and only as many bytes as leave room for every key they can make (one
+// a byte, and one more for a sequence they complete): what is typed or pasted beyond waits in
+// the terminal, which makes a paste wait, and nothing is lost. Reading in halves keeps a long
+// paste from being read a byte at a time.
 inline constexpr std::size_t kKeyBufferCapacity = 1024;
 
 // Keyboard side: a key has been typed (goes to the back of the keyboard buffer).

@@ -478,10 +478,16 @@ void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs
     // What was pending when its pause ran out is resolved before the new bytes count.
     decodeTimeout(decoder, nowMs, out);
     if (bytes.empty()) return;
-    std::string buffer = std::move(decoder.pending);
+    // The bytes are decoded where they are; only a sequence cut off by the previous read is
+    // joined with them first (it is at most kMaxSequenceBytes long).
+    std::string joined;
+    std::string_view rest = bytes;
+    if (!decoder.pending.empty()) {
+        joined = std::move(decoder.pending);
+        joined.append(bytes);
+        rest = joined;
+    }
     decoder.pending.clear();
-    buffer.append(bytes);
-    std::string_view rest = buffer;
     while (true) {
         rest = skipDiscarded(decoder, rest);
         if (rest.empty()) break;

@@ -50,7 +50,7 @@ bool TerminalKeys::readAvailable() {
         if (!ending) {
             const std::size_t held = waitingKeys() + events.size();
             if (held > kKeyBufferCapacity / 2) return true;
-            room = std::min(room, kKeyBufferCapacity - held);
+            room = std::min(room, kKeyBufferCapacity - held - 1);
         }
         pollfd p{session.inFd, POLLIN, 0};
         const int r = poll(&p, 1, 0);

@@ -56,8 +56,8 @@ TEST(TerminalKeys, APasteWaitsInTheTerminalBeyondTheBufferAndLosesNothing) {
             ++taken;
         }
     }
-    EXPECT_LE(mostWaiting, kKeyBufferCapacity + 1);
-    EXPECT_GE(mostWaiting, kKeyBufferCapacity);
+    EXPECT_LE(mostWaiting, kKeyBufferCapacity);
+    EXPECT_GE(mostWaiting, kKeyBufferCapacity - 1);
     EXPECT_EQ(pollKey(), "");
 }
 
