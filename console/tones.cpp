@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "console/core/tone_queue.h"
 #include "console/failure.h"
 #include "console/linux/tone_output.h"
+#include "console/platform.h"
 #include "console/program.h"
 
 namespace {
@@ -162,8 +165,14 @@ void stopToneOutput() {
         outputThread.join();
     } else {
         // Stuck in the sound library: left behind, it ends with the process. Should it come
-        // back, its steps are refused and it finds the stop requested.
+        // back, its steps are refused and it finds the stop requested. The libraries' exit
+        // handlers must not tear down what it still uses, so the process ends without them
+        // (standard output and error are flushed first).
         outputThread.detach();
+        platform().exitProcess = [](int status) {
+            std::fflush(nullptr);
+            std::_Exit(status);
+        };
     }
     lock.lock();
     q.clocked = false;

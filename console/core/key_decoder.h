@@ -44,7 +44,7 @@ inline constexpr std::size_t kMaxSequenceBytes = 64;
 // A lone Escape, or an incomplete sequence, is resolved when this long passes with no byte.
 inline constexpr int kEscapePauseMs = 25;
 // How long a cut-off sequence that may begin an answer waits while answers are due.
-inline constexpr int kAnswerPauseMs = 400;
+inline constexpr int kAnswerPauseMs = 250;
 
 // Decodes bytes that arrived at nowMs (a monotonic clock); what is complete goes to out.
 void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs,

@@ -28,7 +28,7 @@ namespace {
 
 // How long after the queries their answers are expected at most; the device attributes, which
 // every terminal answers last, end the wait earlier.
-constexpr int kAnswerWindowMs = 2000;
+constexpr int kAnswerWindowMs = 1000;
 
 }  // namespace
 
