@@ -134,7 +134,14 @@ void installTerminalSignals(TerminalSession& session) {
     install(SIGTERM, onTermination);
     install(SIGHUP, onTermination);
     install(SIGWINCH, onResize);
-    install(SIGTSTP, onStop);
+    // A background read or settings change stops the program as Ctrl+Z does.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop);
     install(SIGCONT, onContinue);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) install(sig, onFatal);
+    // Every other signal whose default action ends the process (SIGPIPE fails the write that
+    // raised it instead, and SIGKILL cannot be caught).
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
+                    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT}) {
+        install(sig, onFatal);
+    }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal);
 }
