@@ -1,6 +1,8 @@
 #include "console/tones.h"
 
 #include <linux/kd.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -143,10 +145,21 @@ void startToneOutput() {
         q.deviceDriven = true;
         outputDone = false;
     }
+    // The signals that the program handles are taken by its own thread, never by these: a
+    // termination must interrupt what the program's thread waits in (a write to a terminal
+    // that does not read).
+    sigset_t handled, before;
+    sigemptyset(&handled);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                    SIGPIPE}) {
+        sigaddset(&handled, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &handled, &before);
     // The device is opened on the output thread, so the start of the program does not wait
     // for it; tones queued meanwhile sound once it is open.
     outputThread = std::thread(runToneOutput, consoleSpeaker);
     if (!consoleSpeaker) standInThread = std::thread(runStandInClock, std::ref(q), kDeviceStall);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void stopToneOutput() {

@@ -44,7 +44,9 @@ struct TerminalSession {
 // Settings for the program's raw mode, derived from the settings found.
 termios rawModeOf(const termios& original);
 
-// Writes all bytes to fd, retrying after interruptions; gives up when the terminal is gone.
+// Writes all bytes to fd, retrying after interruptions and waiting while a non-blocking
+// descriptor takes no more; gives up when the terminal is gone. Once termination is asked
+// for, writes only what the terminal takes without waiting.
 void writeAllTo(int fd, std::string_view bytes);
 
 // The size of the terminal on fd, or unknown.

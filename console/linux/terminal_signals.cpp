@@ -1,5 +1,6 @@
 #include "console/linux/terminal_signals.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,10 +17,16 @@ TerminalSession* handled = nullptr;
 
 void writeRaw(int fd, const char* bytes, std::size_t length) noexcept {
     std::size_t done = 0;
+    int waits = 0;
     while (done < length) {
         const ssize_t n = ::write(fd, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
+            // A non-blocking descriptor that has backed up: a second at most for the terminal
+            // to take the rest.
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
         } else if (!(n < 0 && errno == EINTR)) {
             return;
         }
@@ -52,11 +59,11 @@ void onResize(int) {
     wakeProgram(*handled);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
 }
 
@@ -131,8 +138,9 @@ void installTerminalSignals(TerminalSession& session) {
     handled = &session;
     install(SIGINT, onBreak);
     install(SIGQUIT, onBreak);
-    install(SIGTERM, onTermination);
-    install(SIGHUP, onTermination);
+    // Not restarted: a write to a terminal that does not read is cut short by them.
+    install(SIGTERM, onTermination, 0);
+    install(SIGHUP, onTermination, 0);
     install(SIGWINCH, onResize);
     // A background read or settings change stops the program as Ctrl+Z does.
     for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop);

@@ -44,6 +44,8 @@ struct PtyOptions {
     // The terminal's answers to the program's queries are kept in heldAnswers instead of being
     // sent, so that a test can send them its own way.
     bool holdAnswers = false;
+    // The terminal's descriptor is non-blocking (O_NONBLOCK), as other programs may leave it.
+    bool nonBlocking = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
