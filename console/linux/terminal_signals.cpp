@@ -123,7 +123,13 @@ void onContinue(int) {
 }
 
 void onFatal(int sig) {
-    if (handled && handled->active.exchange(false)) giveBack(*handled);
+    if (handled && handled->active.exchange(false)) {
+        giveBack(*handled);
+    } else if (handled) {
+        // The program's thread is giving the terminal back already: the settings found are
+        // put back here too, in case it has not got that far (doing it twice is harmless).
+        restoreTermios(*handled);
+    }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
