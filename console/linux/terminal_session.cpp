@@ -100,11 +100,11 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     return true;
 }
 
-void restoreTermios(const TerminalSession& session) noexcept {
+void restoreTermios(const TerminalSession& session, bool now) noexcept {
     if (!session.haveTermios) return;
     // The settings normally change once the output has gone out; at a termination, at once,
     // since a terminal that does not read would keep the output waiting for ever.
-    const int when = terminationSignal() != 0 ? TCSANOW : TCSADRAIN;
+    const int when = now || terminationSignal() != 0 ? TCSANOW : TCSADRAIN;
     while (tcsetattr(session.inFd, when, &session.original) != 0 && errno == EINTR) {
     }
 }

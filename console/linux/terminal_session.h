@@ -56,8 +56,9 @@ TerminalSize terminalSizeOf(int fd);
 // terminal cannot be used (errno says why).
 bool beginSession(TerminalSession& session, int inFd, int outFd);
 
-// Puts the settings found back. Async-signal-safe.
-void restoreTermios(const TerminalSession& session) noexcept;
+// Puts the settings found back, after the output written so far has gone out unless now is set
+// (or termination was asked for). Async-signal-safe.
+void restoreTermios(const TerminalSession& session, bool now = false) noexcept;
 
 // Wakes the program's wait. Async-signal-safe.
 void wakeProgram(const TerminalSession& session) noexcept;

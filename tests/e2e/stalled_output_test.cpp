@@ -2,6 +2,8 @@
 // still ends the program at once; and on a non-blocking descriptor nothing of the output is
 // lost while it backs up.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -47,6 +49,32 @@ TEST_P(StalledOutput, ATerminationSignalEndsTheProgramAtOnce) {
     EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
     EXPECT_EQ(exitCodeOf(t.status), 128 + GetParam());
     EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
+
+// A signal that ends the program by itself: the settings are given back, and the program dies
+// of it, without waiting for the terminal to read.
+TEST_P(StalledOutput, AFatalSignalEndsTheProgramAtOnce) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const int sig : {SIGUSR1, SIGSEGV}) {
+        SCOPED_TRACE(sig);
+        PtySession t(yagiOptions());
+        ASSERT_TRUE(waitForEntry(t)) << t.errText;
+        t.send("145\r5\r");
+        ASSERT_TRUE(waitForResult(t));
+        pumpFor(t, 250);
+        repaintUnread(t, 200);
+        // Termination asked for first (SIGTERM or SIGHUP), or not at all.
+        if (GetParam() == SIGHUP) t.signal(SIGHUP);
+        t.signal(sig);
+        EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
+        ASSERT_TRUE(t.status.has_value());
+        if (GetParam() != SIGHUP) {
+            ASSERT_TRUE(WIFSIGNALED(*t.status));
+            EXPECT_EQ(WTERMSIG(*t.status), sig);
+        }
+        EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledOutput, testing::Values(SIGTERM, SIGHUP),
