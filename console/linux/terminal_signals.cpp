@@ -161,9 +161,10 @@ void installTerminalSignals(TerminalSession& session) {
     install(SIGCONT, onContinue);
     // Every other signal whose default action ends the process (SIGPIPE fails the write that
     // raised it instead, and SIGKILL cannot be caught).
+    // Not restarted either: what the program waits in is cut short for the end.
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT}) {
-        install(sig, onFatal);
+        install(sig, onFatal, 0);
     }
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, 0);
 }
