@@ -1,15 +1,38 @@
 #include "console/keyboard.h"
 
+#include <array>
 #include <atomic>
-#include <deque>
 
+#include "console/core/text_screen.h"
 #include "console/platform.h"
 #include "console/program.h"
-#include "console/core/text_screen.h"
 
 namespace {
 
-std::deque<PcKey> buffer;
+// The keyboard buffer: a ring of fixed size, so that keys never cost memory of their own.
+struct KeyRing {
+    std::array<PcKey, kKeyBufferCapacity> keys{};
+    std::size_t head = 0;  // the oldest key
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    void clear() { head = count = 0; }
+    const PcKey& front() const { return keys[head]; }
+    void pop_front() {
+        head = (head + 1) % keys.size();
+        --count;
+    }
+    // A key pushed while the ring is full is dropped (the terminal's keys are read only when
+    // there is room for them).
+    void push_back(PcKey key) {
+        if (count == keys.size()) return;
+        keys[(head + count) % keys.size()] = key;
+        ++count;
+    }
+};
+
+KeyRing buffer;
 std::atomic<bool> breakFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 

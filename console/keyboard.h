@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/core/text.h"
@@ -11,6 +12,13 @@ struct PcKey {
     std::uint8_t keyCode = 0;
     bool operator==(const PcKey&) const = default;
 };
+
+// How many keys the keyboard buffer holds. The terminal's keys are read only while the buffer
+// is at most half full, and only as many bytes as leave room for every key they can make (one
+// a byte, and one more for a sequence they complete): what is typed or pasted beyond waits in
+// the terminal, which makes a paste wait, and nothing is lost. Reading in halves keeps a long
+// paste from being read a byte at a time.
+inline constexpr std::size_t kKeyBufferCapacity = 1024;
 
 // Keyboard side: a key has been typed (goes to the back of the keyboard buffer).
 void pushKey(PcKey key);

@@ -30,6 +30,7 @@ void becomeIdle(ToneQueue& q) {
 void startPlayer(ToneQueue& q) {
     q.state = PlayerState::Sounding;
     q.hasTone = false;
+    q.deviceProgressAt = std::chrono::steady_clock::now();
 }
 
 // One sub-tick with the lock held.
@@ -106,6 +107,14 @@ SpeakerDivisor stepPlayer(ToneQueue& q) {
     return stepLocked(q);
 }
 
+std::optional<SpeakerDivisor> stepPlayerOnDevice(ToneQueue& q,
+                                                 std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(q.mutex);
+    if (!q.deviceDriven) return std::nullopt;
+    q.deviceProgressAt = now;
+    return stepLocked(q);
+}
+
 std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks) {
     std::vector<SpeakerDivisor> out;
     out.reserve(subTicks);
@@ -141,6 +150,8 @@ ToneQueueView viewToneQueue(ToneQueue& q) {
 }
 
 ToneQueue& toneQueue() {
-    static ToneQueue q;
-    return q;
+    // Never destroyed: a sound thread left behind in its library at the end may still come
+    // back to it while the process exits.
+    static ToneQueue* q = new ToneQueue;
+    return *q;
 }

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/keyboard.h"
-#include "console/program.h"
 #include "console/core/cursor_shape.h"
 #include "console/core/text_screen.h"
+#include "console/keyboard.h"
 #include "console/linux/terminal_suspend.h"
+#include "console/program.h"
 
 bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     if (kind == KeyEventKind::DeviceAttributes) {
@@ -26,18 +26,35 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     return true;
 }
 
+namespace {
+
+// How long after the queries their answers are expected at most; the device attributes, which
+// every terminal answers last, end the wait earlier.
+constexpr int kAnswerWindowMs = 1000;
+
+}  // namespace
+
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
     q += kCursorShapeQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
+    decoder.answersDueUntilMs = monotonicMs() + kAnswerWindowMs;
 }
 
 bool TerminalKeys::readAvailable() {
     if (gone) return false;
     char buffer[4096];
     for (;;) {
+        // Only what the keyboard buffer has room for is read, once it is at most half full; the
+        // rest waits in the terminal. At the end keys are no longer kept, and all is read.
+        std::size_t room = sizeof buffer;
+        if (!ending) {
+            const std::size_t held = waitingKeys() + events.size();
+            if (held > kKeyBufferCapacity / 2) return true;
+            room = std::min(room, kKeyBufferCapacity - held - 1);
+        }
         pollfd p{session.inFd, POLLIN, 0};
         const int r = poll(&p, 1, 0);
         if (r < 0 && errno == EINTR) continue;
@@ -46,7 +63,7 @@ bool TerminalKeys::readAvailable() {
             gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
             return !gone;
         }
-        const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(session.inFd, buffer, room);
         if (n > 0) {
             // A line feed typed ahead was the Enter key.
             const auto typed = static_cast<std::size_t>(n);
@@ -74,7 +91,7 @@ void TerminalKeys::deliver() {
     for (const KeyEvent& e : events) {
         switch (e.kind) {
             case KeyEventKind::Key:
-                pushKey(e.key);
+                if (!ending) pushKey(e.key);
                 break;
             case KeyEventKind::Break:
                 requestBreak();
@@ -90,8 +107,10 @@ void TerminalKeys::deliver() {
                     session.startCursorShape.compare_exchange_strong(none, e.key.character);
                 }
                 break;
-            case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:
+                decoder.answersDueUntilMs = -1;  // the last answer is in
+                [[fallthrough]];
+            case KeyEventKind::KittyFlags:
                 if (noteTerminalAnswer(kitty, e.kind) && !ending) {
                     session.kittySupported.store(true);
                     pushKittyFlagsIfReady(session);

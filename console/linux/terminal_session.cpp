@@ -1,11 +1,14 @@
 #include "console/linux/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+
+#include "console/program.h"
 
 DisplayOptions displayOptionsNow(const TerminalSession& session) noexcept {
     DisplayOptions o = session.options;
@@ -33,14 +36,47 @@ termios rawModeOf(const termios& original) {
     return t;
 }
 
-void writeAllTo(int fd, std::string_view bytes) {
+namespace {
+
+// Writes what the terminal takes now, without waiting: the descriptor is made non-blocking for
+// the write and its flags are given back as they were.
+void writeWithoutWaiting(int fd, std::string_view bytes) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            break;
+        }
+    }
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
+
+}  // namespace
+
+void writeAllTo(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        // Once termination is asked for, a terminal that does not read must not hold the end:
+        // what it takes now is written, the rest is dropped.
+        if (terminationSignal() != 0) {
+            writeWithoutWaiting(fd, bytes.substr(done));
+            return;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking descriptor whose output has backed up: wait until it takes more
+            // (looking at the termination request now and then).
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
         } else {
             return;
         }
@@ -70,9 +106,12 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     return true;
 }
 
-void restoreTermios(const TerminalSession& session) noexcept {
+void restoreTermios(const TerminalSession& session, bool now) noexcept {
     if (!session.haveTermios) return;
-    while (tcsetattr(session.inFd, TCSADRAIN, &session.original) != 0 && errno == EINTR) {
+    // The settings normally change once the output has gone out; at a termination, at once,
+    // since a terminal that does not read would keep the output waiting for ever.
+    const int when = now || terminationSignal() != 0 ? TCSANOW : TCSADRAIN;
+    while (tcsetattr(session.inFd, when, &session.original) != 0 && errno == EINTR) {
     }
 }
 

@@ -51,7 +51,9 @@ DisplayOptions displayOptionsNow(const TerminalSession& session) noexcept;
 // Settings for the program's raw mode, derived from the settings found.
 termios rawModeOf(const termios& original);
 
-// Writes all bytes to fd, retrying after interruptions; gives up when the terminal is gone.
+// Writes all bytes to fd, retrying after interruptions and waiting while a non-blocking
+// descriptor takes no more; gives up when the terminal is gone. Once termination is asked
+// for, writes only what the terminal takes without waiting.
 void writeAllTo(int fd, std::string_view bytes);
 
 // The size of the terminal on fd, or unknown.
@@ -61,8 +63,9 @@ TerminalSize terminalSizeOf(int fd);
 // terminal cannot be used (errno says why).
 bool beginSession(TerminalSession& session, int inFd, int outFd);
 
-// Puts the settings found back. Async-signal-safe.
-void restoreTermios(const TerminalSession& session) noexcept;
+// Puts the settings found back, after the output written so far has gone out unless now is set
+// (or termination was asked for). Async-signal-safe.
+void restoreTermios(const TerminalSession& session, bool now = false) noexcept;
 
 // Wakes the program's wait. Async-signal-safe.
 void wakeProgram(const TerminalSession& session) noexcept;

@@ -40,6 +40,16 @@ void answerToProgram(const char* bytes, size_t len, void* user) {
     }
 }
 
+// What the terminal sends on its own: answers to the program's queries.
+void terminalOutput(const char* bytes, size_t len, void* user) {
+    auto* s = static_cast<PtySession*>(user);
+    if (s->holdAnswers) {
+        s->heldAnswers.append(bytes, len);
+    } else {
+        answerToProgram(bytes, len, user);
+    }
+}
+
 int onTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* s = static_cast<PtySession*>(user);
     switch (prop) {
@@ -206,6 +216,8 @@ PtySession::PtySession(const PtyOptions& options) {
         ::close(master);
         if (login_tty(slave) != 0) _exit(126);
         dup2(errPipe[1], STDERR_FILENO);
+        if (options.nonBlocking)
+            fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (options.jobControl) runJobShell(argv, envp.data(), reportPipe[1], controlPipe[0]);
         execve(argv[0], argv, envp.data());
         _exit(127);
@@ -213,6 +225,10 @@ PtySession::PtySession(const PtyOptions& options) {
     ::close(slave);
     ::close(errPipe[1]);
     errRead = errPipe[0];
+    if (options.closedStandardError) {
+        ::close(errRead);
+        errRead = -1;
+    }
     if (options.jobControl) {
         ::close(reportPipe[1]);
         ::close(controlPipe[0]);
@@ -234,14 +250,15 @@ PtySession::PtySession(const PtyOptions& options) {
         fcntl(jobReportFd, F_SETFL, fcntl(jobReportFd, F_GETFL) | O_NONBLOCK);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
+    if (errRead >= 0) fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
     answerKitty = options.kittyKeyboard;
     ignoreAlternateScreen = !options.alternateScreen;
     vt = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(vt, answerToProgram, this);
+    holdAnswers = options.holdAnswers;
+    vterm_output_set_callback(vt, terminalOutput, this);
     screen = vterm_obtain_screen(vt);
     vterm_screen_set_callbacks(screen, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen, options.alternateScreen ? 1 : 0);

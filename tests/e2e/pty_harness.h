@@ -46,6 +46,14 @@ struct PtyOptions {
     // false: the terminal ignores the alternate screen and the cursor save that goes with it,
     // as GNU screen does by default (altscreen off).
     bool alternateScreen = true;
+    // Standard error is a pipe whose reading end is closed: writing to it fails (or raises
+    // SIGPIPE).
+    bool closedStandardError = false;
+    // The terminal's answers to the program's queries are kept in heldAnswers instead of being
+    // sent, so that a test can send them its own way.
+    bool holdAnswers = false;
+    // The terminal's descriptor is non-blocking (O_NONBLOCK), as other programs may leave it.
+    bool nonBlocking = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
@@ -98,6 +106,8 @@ struct PtySession {
     termios initialTermios{};
     std::string raw;      // every byte the program wrote to the terminal
     std::string errText;  // what it wrote to standard error
+    bool holdAnswers = false;
+    std::string heldAnswers;
     bool cursorVisible = true;
     bool cursorBlink = false;
     int cursorShape = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,35 @@ TEST_F(KeyboardTest, NothingTypedGivesEmptyTextAtOnce) {
 TEST_F(KeyboardTest, OneKeyIsReturnedOnce) {
     keys.type("n");
     EXPECT_EQ(pollKey(), "n");
+    EXPECT_EQ(pollKey(), "");
+}
+
+// The buffer is a ring of fixed size: it keeps the order as it wraps around, and a key pushed
+// while it is full is dropped.
+TEST_F(KeyboardTest, TheBufferHoldsItsCapacityInOrderAcrossTheRing) {
+    std::deque<char> model;
+    char next = 0;
+    auto push = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i, ++next) {
+            const char c = static_cast<char>('a' + next % 26);
+            pushKey(PcKey{static_cast<std::uint8_t>(c), 0});
+            if (model.size() < kKeyBufferCapacity) model.push_back(c);
+        }
+    };
+    auto take = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(pollKey(), Text(1, model.front())) << i;
+            model.pop_front();
+        }
+    };
+    push(kKeyBufferCapacity + 5);
+    EXPECT_EQ(waitingKeys(), kKeyBufferCapacity);
+    for (std::size_t part : {std::size_t{7}, kKeyBufferCapacity / 2 + 3, std::size_t{1}}) {
+        take(part);
+        push(part + 2);
+        EXPECT_EQ(waitingKeys(), kKeyBufferCapacity);
+    }
+    take(kKeyBufferCapacity);
     EXPECT_EQ(pollKey(), "");
 }
 
