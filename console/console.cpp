@@ -3,8 +3,8 @@
 namespace yagi {
 
 Console& console() {
-    static Console theConsole;
-    return theConsole;
+    static Console* const theConsole = new Console;
+    return *theConsole;
 }
 
 void resetConsole() {
@@ -23,6 +23,7 @@ void resetConsole() {
     c.step = 0;
     c.ports = Ports{};
     c.teardown = Teardown{};
+    c.threadLeftBehind = false;
 }
 
 }  // namespace yagi

@@ -22,7 +22,7 @@ namespace {
 void collectTyped() {
     Console& c = console();
     std::vector<KeyEvent> events;
-    const bool open = c.ports.keys->collect(events);
+    const bool open = c.ports.keys->collect(events, keyRoom(c.keyboard));
     for (const KeyEvent& e : events) {
         if (e.kind == KeyEventKind::Key) c.keyboard.push_back(e.key);
         if (e.kind == KeyEventKind::Break) requestBreak();
