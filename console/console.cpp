@@ -11,6 +11,7 @@ void resetConsole() {
     Console& c = console();
     c.screen = TextScreen{};
     c.keyboard.clear();
+    c.arriving.clear();
     c.breakRequested.store(false);
     c.terminationSignal.store(0);
     clearToneQueue(c.tones);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
+#include "console/core/key_event.h"
 #include "console/core/key_ring.h"
 #include "console/core/teardown.h"
 #include "console/core/text_screen.h"
@@ -14,6 +16,9 @@ namespace yagi {
 struct Console {
     TextScreen screen{};
     KeyRing keyboard;  // typed keys, oldest first
+    // What the key source hands over at each look, kept from look to look: reading the keyboard
+    // costs no memory of its own.
+    std::vector<KeyEvent> arriving;
     // Set by the keyboard at any moment (from signal handlers too), cleared by the program.
     std::atomic<bool> breakRequested{false};
     std::atomic<int> terminationSignal{0};  // the signal that asked the program to end, or 0
