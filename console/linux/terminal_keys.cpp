@@ -25,21 +25,43 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     return true;
 }
 
+namespace {
+
+// How long after the queries their answers are expected at most; the device attributes, which
+// every terminal answers last, end the wait earlier.
+constexpr int kAnswerWindowMs = 1000;
+
+}  // namespace
+
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
     q += kCursorShapeQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
+    decoder.answersDueUntilMs = now() + kAnswerWindowMs;
 }
 
-bool TerminalKeys::readAvailable() {
+bool TerminalKeys::readAvailable(std::size_t keyRoom) {
     if (gone) return false;
     const long long t = now();
-    if (!inputWaiting && lastLook >= 0 && t - lastLook < kLookInterval) return true;
+    if (!inputWaiting && !lookAgain && lastLook >= 0 && t - lastLook < kLookInterval) return true;
     lastLook = t;
+    lookAgain = false;
     char buffer[4096];
     for (;;) {
+        // Only as many bytes are read as leave room for every key they can make (one a byte,
+        // and one more for a sequence they complete); the rest waits in the terminal. At the
+        // end keys are no longer kept, and all is read.
+        std::size_t room = sizeof buffer;
+        if (!ending) {
+            if (events.size() + 1 >= keyRoom) {
+                // What is left is read as soon as there is room again.
+                lookAgain = true;
+                return true;
+            }
+            room = std::min(room, keyRoom - events.size() - 1);
+        }
         const bool asked = !std::exchange(inputWaiting, false);
         if (asked) {
             pollfd p{session.inFd, POLLIN, 0};
@@ -51,7 +73,7 @@ bool TerminalKeys::readAvailable() {
                 return !gone;
             }
         }
-        const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(session.inFd, buffer, room);
         if (n > 0) {
             // A line feed typed ahead was the Enter key.
             const auto typed = static_cast<std::size_t>(n);
@@ -60,8 +82,8 @@ bool TerminalKeys::readAvailable() {
             typedAheadLeft -= ahead;
             decodeBytes(decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now(),
                         events);
-            // A read that did not fill the buffer took everything there was.
-            if (typed < sizeof buffer) return true;
+            // A read that did not fill its room took everything there was.
+            if (typed < room) return true;
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             return true;
         } else if (n == 0 && !asked) {
@@ -99,8 +121,10 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
                     session.startCursorShape.compare_exchange_strong(none, e.key.character);
                 }
                 break;
-            case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:
+                decoder.answersDueUntilMs = -1;  // the last answer is in
+                [[fallthrough]];
+            case KeyEventKind::KittyFlags:
                 if (noteTerminalAnswer(kitty, e.kind) && !ending) {
                     session.kittySupported.store(true);
                     pushKittyFlagsIfReady(session);
@@ -111,8 +135,8 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
     events.clear();
 }
 
-bool TerminalKeys::collect(std::vector<KeyEvent>& out) {
-    const bool alive = readAvailable();
+bool TerminalKeys::collect(std::vector<KeyEvent>& out, std::size_t room) {
+    const bool alive = readAvailable(room);
     resolvePause();
     deliver(&out);
     return alive;
@@ -162,7 +186,7 @@ void TerminalKeys::awaitAnswers(int maxMs) {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & POLLIN) == 0) return;
         inputWaiting = true;
-        const bool alive = readAvailable();
+        const bool alive = readAvailable(0);
         deliver(nullptr);
         if (!alive) return;
     }

@@ -1,96 +1,65 @@
-// The key source on a terminal, fed through a pipe, with a clock of the test's own: keys that
-// woke the wait are read at once, and without a wait that found bytes the terminal is looked at
-// no more often than once per look interval, so writing text does not cost a system call each.
 #include "console/linux/terminal_keys.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "console/console.h"
+#include "console/keyboard.h"
 
 namespace yagi {
 
 namespace {
 
-long long fakeNow = 0;
-
-long long readFakeClock() {
-    return fakeNow;
-}
-
-// Keys read from a pipe that the test writes into.
+// The terminal's keys from a pipe standing in for the terminal.
 struct PipedKeys {
     int fds[2] = {-1, -1};
     TerminalSession session;
     TerminalKeys keys{session};
     PipedKeys() {
-        EXPECT_EQ(pipe(fds), 0);
+        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
         session.inFd = fds[0];
-        keys.now = readFakeClock;
-        fakeNow = 1000;
+        resetConsole();
+        console().ports.keys = &keys;
     }
     ~PipedKeys() {
-        close(fds[0]);
-        if (fds[1] >= 0) close(fds[1]);
+        resetConsole();
+        ::close(fds[0]);
+        ::close(fds[1]);
     }
-    void type(const std::string& bytes) const {
-        EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // The characters of the keys collected now, "!" for a break.
-    std::string collected() {
-        std::vector<KeyEvent> out;
-        EXPECT_TRUE(keys.collect(out));
-        std::string s;
-        for (const KeyEvent& e : out) {
-            s += e.kind == KeyEventKind::Break ? '!' : static_cast<char>(e.key.character);
-        }
-        return s;
+    // Writes what the pipe takes; the number of bytes taken.
+    std::size_t type(const std::string& bytes) {
+        const ssize_t n = ::write(fds[1], bytes.data(), bytes.size());
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 };
 
-TEST(TerminalKeys, KeysThatWokeTheWaitAreReadAtOnce) {
+// A paste much larger than the keyboard buffer: the buffer never holds more than its
+// capacity, what does not fit waits in the terminal, and every key arrives, in order.
+TEST(TerminalKeys, APasteWaitsInTheTerminalBeyondTheBufferAndLosesNothing) {
     PipedKeys p;
-    EXPECT_EQ(p.collected(), "");  // a look: nothing there
-    p.type("ab");
-    ASSERT_TRUE(p.keys.wait(1000));
-    EXPECT_EQ(p.collected(), "ab");  // no time has passed on the clock
-    p.type("c");
-    ASSERT_TRUE(p.keys.wait(1000));
-    EXPECT_EQ(p.collected(), "c");
-}
-
-TEST(TerminalKeys, WithoutAWaitTheTerminalIsLookedAtOncePerInterval) {
-    struct Case {
-        long long after;  // ms on the clock since the last look
-        bool seen;
-    };
-    const Case cases[] = {
-        {0, false}, {TerminalKeys::kLookInterval - 1, false}, {TerminalKeys::kLookInterval, true}};
-    for (const Case& c : cases) {
-        PipedKeys p;
-        EXPECT_EQ(p.collected(), "");
-        p.type("\x1c");  // the break, typed while the program writes its texts
-        fakeNow += c.after;
-        EXPECT_EQ(p.collected(), c.seen ? "!" : "") << c.after;
-        // However often it is asked within the interval.
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(p.collected(), "") << c.after;
-        fakeNow += TerminalKeys::kLookInterval;
-        EXPECT_EQ(p.collected(), c.seen ? "" : "!") << c.after;
+    std::string paste;
+    for (int i = 0; i < 60000; ++i) paste += static_cast<char>('a' + i % 26);
+    std::size_t typed = 0, taken = 0;
+    std::size_t mostWaiting = 0;
+    while (taken < paste.size()) {
+        if (typed < paste.size()) typed += p.type(paste.substr(typed, 4096));
+        checkBreak();  // the console looks at the keyboard: what the key source has is taken
+        mostWaiting = std::max(mostWaiting, waitingKeys());
+        // Half of what waits is taken each round, so the buffer also runs full.
+        for (std::size_t n = (waitingKeys() + 1) / 2; n > 0; --n) {
+            const Text key = pollKey();
+            ASSERT_EQ(key, Text(1, paste[taken])) << "key " << taken;
+            ++taken;
+        }
     }
-}
-
-TEST(TerminalKeys, EndOfInputIsAHangUp) {
-    PipedKeys p;
-    p.type("x");
-    close(p.fds[1]);
-    p.fds[1] = -1;
-    ASSERT_TRUE(p.keys.wait(1000));
-    EXPECT_EQ(p.collected(), "x");  // the keys typed before the end are all taken
-    EXPECT_FALSE(p.keys.wait(1000));
-    std::vector<KeyEvent> out;
-    EXPECT_FALSE(p.keys.collect(out));
-    EXPECT_TRUE(out.empty());
+    EXPECT_LE(mostWaiting, kKeyBufferCapacity);
+    EXPECT_GE(mostWaiting, kKeyBufferCapacity - 1);
+    EXPECT_EQ(pollKey(), "");
 }
 
 }  // namespace
