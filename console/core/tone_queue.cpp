@@ -32,6 +32,8 @@ void becomeIdle(ToneQueue& q) {
 
 // The speaker goes on (silent); the first waiting tone begins with the next sub-tick.
 void startPlayer(ToneQueue& q) {
+    ++q.restarts;
+    q.clockWake.notify_all();
     q.state = PlayerState::Sounding;
     q.hasTone = false;
     q.deviceProgressAt = std::chrono::steady_clock::now();
@@ -67,7 +69,9 @@ void clearToneQueue(ToneQueue& q) {
     q.head = 0;
     q.count = 0;
     becomeIdle(q);
+    ++q.restarts;
     q.changed.notify_all();
+    q.clockWake.notify_all();
 }
 
 void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()>& whileFull) {
@@ -97,16 +101,27 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
     const int tail = (q.head + q.count) % kToneQueueCapacity;
     q.waiting[static_cast<std::size_t>(tail)] = tone;
     ++q.count;
-    if (q.state == PlayerState::Idle) startPlayer(q);
-    q.changed.notify_all();
+    if (q.state == PlayerState::Idle) {
+        startPlayer(q);
+        q.changed.notify_all();
+    }
 }
 
 void stopPlayer(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
     if (q.state == PlayerState::Sounding) {
         becomeIdle(q);
+        ++q.restarts;
         q.changed.notify_all();
+        q.clockWake.notify_all();
     }
+}
+
+std::uint32_t stepsToNextEdge(ToneQueue& q, bool outputEdges) {
+    std::lock_guard lock(q.mutex);
+    if (q.state == PlayerState::Idle || !q.hasTone) return 1;
+    if (!outputEdges) return std::max<std::uint32_t>(q.toneLeft + q.pauseLeft, 1);
+    return (q.toneLeft > 0 ? q.toneLeft : q.pauseLeft) + 1;
 }
 
 SpeakerDivisor stepPlayer(ToneQueue& q) {

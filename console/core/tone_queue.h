@@ -40,7 +40,8 @@ struct QueuedTone {
 
 enum class PlayerState { Idle, Sounding };
 
-// Every field is guarded by mutex; changed is notified whenever the queue or the player moves.
+// Every field is guarded by mutex; changed is notified whenever the player moves or a tone leaves
+// the queue (not when one is added to a player already sounding: nobody waits for that).
 struct ToneQueue {
     std::mutex mutex;
     std::condition_variable changed;
@@ -61,6 +62,13 @@ struct ToneQueue {
     // last step the device took, or the start of the player, whichever is later.
     bool deviceDriven = true;
     std::chrono::steady_clock::time_point deviceProgressAt{};
+    // Counts the runs of the player broken or begun from outside the clock (a start, a zero
+    // duration, a clear): a clock sleeping to the next tone edge wakes for them.
+    std::uint64_t restarts = 0;
+    // Notified only when a clock must look again: the player started, stopped or cleared from
+    // outside, a stop requested, the device given up; not at every tone edge, which the clocks
+    // make themselves.
+    std::condition_variable clockWake;
 };
 
 // What a look at the queue shows, for waiting and for tests.
@@ -83,6 +91,12 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
 // A zero duration: the sounding tone breaks off and the player becomes Idle; the waiting
 // tones stay.
 void stopPlayer(ToneQueue& q);
+
+// How many sub-ticks a clock may let pass before it must step the player again (at least 1):
+// until the step that ends the sounding tone (with its pause), where a tone leaves the queue and
+// waiters are woken; with outputEdges, until the first step whose output differs, where the
+// speaker must follow. Lock not held.
+std::uint32_t stepsToNextEdge(ToneQueue& q, bool outputEdges);
 
 // One sub-tick of the player: what the speaker does during it.
 SpeakerDivisor stepPlayer(ToneQueue& q);

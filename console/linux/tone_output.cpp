@@ -91,9 +91,15 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
     };
     while (!waitForWork(q)) {
         // Step k is due k sub-ticks after the start; a late wake-up catches up, so the
-        // player's timing does not drift.
+        // player's timing does not drift. Between the steps that matter (a tone leaving the
+        // queue, and with a speaker a change of what it sounds) the clock sleeps.
         const Clock::time_point origin = firstOrigin.value_or(Clock::now());
         firstOrigin.reset();
+        std::uint64_t run = 0;
+        {
+            std::lock_guard lock(q.mutex);
+            run = q.restarts;
+        }
         std::uint64_t steps = 0;
         bool ended = false;
         while (!ended) {
@@ -108,10 +114,22 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
                 ended = d == kSpeakerOff;
             }
             // The clock has no sound of its own to finish: at a stop the speaker just goes off.
-            if (stopping(q)) break;
-            if (!ended) {
-                std::this_thread::sleep_until(
-                    after(origin, static_cast<long double>(steps) * kSubTickNs));
+            if (stopping(q) || ended) break;
+            // Without a speaker nothing follows the last tone's end.
+            if (!speaker && idle(q)) break;
+            const std::uint32_t edge = stepsToNextEdge(q, static_cast<bool>(speaker));
+            const Clock::time_point wake =
+                after(origin, static_cast<long double>(steps + edge - 1) * kSubTickNs);
+            std::unique_lock lock(q.mutex);
+            q.clockWake.wait_until(lock, wake,
+                                   [&] { return q.stopRequested || q.restarts != run; });
+            if (q.restarts != run) {
+                // Started, stopped or cleared from outside: a new run, from a new origin.
+                if (q.state == PlayerState::Idle) {
+                    lock.unlock();
+                    sound(kSpeakerOff);
+                }
+                break;
             }
         }
     }
@@ -132,12 +150,12 @@ void runStandInClock(ToneQueue& q, std::chrono::milliseconds stall) {
                 if (sounding) origin = q.deviceProgressAt;
                 break;
             }
-            // While the device keeps up, a look at every fraction of the allowed stall; while
-            // the player is Idle, only when something changes.
+            // While the device keeps up, a look when the stall would be reached if it made no
+            // more progress; while the player is Idle, only when something changes.
             if (sounding) {
-                q.changed.wait_for(lock, stall / 4);
+                q.clockWake.wait_until(lock, q.deviceProgressAt + stall);
             } else {
-                q.changed.wait(lock);
+                q.clockWake.wait(lock);
             }
         }
     }
@@ -148,6 +166,7 @@ void handOverFromDevice(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
     q.deviceDriven = false;
     q.changed.notify_all();
+    q.clockWake.notify_all();
 }
 
 }  // namespace yagi

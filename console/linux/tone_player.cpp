@@ -94,6 +94,7 @@ ToneStop TonePlayerThread::stop(ToneQueue& q) {
     const milliseconds wait = abandoning || !q.deviceDriven ? kTerminationEndWait : kEndWait;
     q.stopRequested = true;
     q.changed.notify_all();
+    q.clockWake.notify_all();
     const bool done = q.changed.wait_for(lock, wait, [this] { return outputDone; });
     lock.unlock();
     if (standInThread.joinable()) standInThread.join();

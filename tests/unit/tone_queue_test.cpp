@@ -332,6 +332,47 @@ TEST(ToneQueueWait, FullQueueWakesOnlyWhenAToneLeaves) {
     EXPECT_EQ(viewToneQueue(q).waiting.back().divisor, 3000);
 }
 
+// How long a clock may sleep before it must step the player again: to the step that ends the
+// sounding tone with its pause (a tone leaves the queue there), and with a speaker to the first
+// step that sounds differently.
+TEST(ToneQueueEdges, ClockSleepsToTheNextEdge) {
+    struct Case {
+        const char* what;
+        std::vector<QueuedTone> tones;
+        std::uint32_t stepped;  // sub-ticks advanced before the look
+        std::uint32_t withoutSpeaker, withSpeaker;
+    };
+    const Case cases[] = {
+        {"idle", {}, 0, 1, 1},
+        {"started, no tone taken yet", {{1000, 32, 0}}, 0, 1, 1},
+        {"a tone of 32 sub-ticks, one gone", {{1000, 32, 0}}, 1, 31, 32},
+        {"its last sub-tick", {{1000, 32, 0}}, 31, 1, 2},
+        {"a tone with a pause", {{1000, 4, 6}, {2000, 8, 0}}, 2, 8, 3},
+        {"in the pause", {{1000, 4, 6}, {2000, 8, 0}}, 6, 4, 5},
+        {"the next tone", {{1000, 4, 6}, {2000, 8, 0}}, 11, 7, 8},
+    };
+    for (const Case& c : cases) {
+        ToneQueue q;
+        q.clocked = true;
+        for (const QueuedTone& t : c.tones) appendTone(q, t, nullptr);
+        advancePlayer(q, c.stepped);
+        EXPECT_EQ(stepsToNextEdge(q, false), c.withoutSpeaker) << c.what;
+        EXPECT_EQ(stepsToNextEdge(q, true), c.withSpeaker) << c.what;
+        // As many steps without a speaker bring the edge: a tone leaves the queue or the
+        // player falls idle, and only then.
+        const ToneQueueView before = viewToneQueue(q);
+        if (before.state == PlayerState::Idle || !before.hasTone) continue;
+        advancePlayer(q, c.withoutSpeaker - 1);
+        EXPECT_EQ(viewToneQueue(q).waiting.size(), before.waiting.size()) << c.what;
+        EXPECT_EQ(viewToneQueue(q).sounding.divisor, before.sounding.divisor) << c.what;
+        advancePlayer(q, 1);
+        const ToneQueueView after = viewToneQueue(q);
+        EXPECT_TRUE(after.state == PlayerState::Idle ||
+                    after.waiting.size() < before.waiting.size())
+            << c.what;
+    }
+}
+
 TEST_F(ToneTest, WithoutAClockAFullQueueDoesNotHang) {
     fillQueue();
     queueBeep();

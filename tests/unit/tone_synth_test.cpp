@@ -167,6 +167,7 @@ struct AudioPlayerTest : testing::Test, ConsoleFixture {
         std::lock_guard lock(toneQueue().mutex);
         toneQueue().stopRequested = true;
         toneQueue().changed.notify_all();
+        toneQueue().clockWake.notify_all();
     }
 };
 
