@@ -25,6 +25,7 @@ void resetConsole() {
     c.ports = Ports{};
     c.teardown = Teardown{};
     c.threadLeftBehind = false;
+    c.toneOutputStarted = false;
 }
 
 }  // namespace yagi

@@ -30,6 +30,9 @@ struct Console {
     // A thread of the tone output could not be stopped and runs on (stuck in a sound library):
     // the way out ends the process without the libraries' exit handlers.
     bool threadLeftBehind = false;
+    // The tone output is started with the first screen shown or the first tone queued,
+    // whichever comes first, so that opening the sound device does not hold up the start.
+    bool toneOutputStarted = false;
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 

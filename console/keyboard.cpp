@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/ending.h"
+#include "console/tones.h"
 
 namespace yagi {
 
@@ -91,6 +92,9 @@ PcKey takeKeyWaiting(BreakWatch watch) {
         if (!c.keyboard.empty()) return takeOldest();
         honourTermination();
         presentScreen();
+        // The sound device is opened once the first screen is shown, so the start does not
+        // wait for it (a tone queued earlier starts the output itself).
+        startToneOutput();
         if (!c.ports.keys->connected()) endProgram();  // no keyboard: nothing can ever arrive
         if (!c.ports.keys->wait(-1)) endForHangUp();
         // A changed size or a continued program shows the grid again at once.

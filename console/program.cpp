@@ -17,7 +17,6 @@ void startConsole(const std::function<bool()>& openPlatform) {
         c.screen = TextScreen{};
         clearToneQueue(c.tones);
         addStep(c.teardown, restoreDisplay);
-        startToneOutput();
     } catch (const std::bad_alloc&) {
         leaveProgram(1, "", "Program too big to fit in memory");
     }

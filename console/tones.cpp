@@ -49,6 +49,7 @@ void playTone(int frequency, long double duration) {
         return;
     }
     if (frequency < kLowestFrequency) raiseError(kErrorInvalid);
+    startToneOutput();
     QueuedTone tone;
     tone.divisor = static_cast<std::uint16_t>(kTimerClockHz / static_cast<unsigned>(frequency));
     tone.length = lengthInSubTicks(duration);
@@ -56,6 +57,7 @@ void playTone(int frequency, long double duration) {
 }
 
 void queueBeep() {
+    startToneOutput();
     appendTone(toneQueue(), QueuedTone{kBeepDivisor, kBeepLength, 0}, whileQueueFull);
 }
 
@@ -65,6 +67,8 @@ void waitForTonesIdle() {
 
 void startToneOutput() {
     Console& c = console();
+    if (c.toneOutputStarted) return;
+    c.toneOutputStarted = true;
     c.ports.tones->start(c.tones, [] { return terminationSignal() != 0; });
     addStep(c.teardown, stopToneOutput);
 }

@@ -14,7 +14,8 @@ void playTone(int frequency, long double duration);
 void queueBeep();
 // Waits while the player is sounding.
 void waitForTonesIdle();
-// Starts the platform's tone output (registering its stop as a teardown step); stopToneOutput
+// Starts the platform's tone output once (registering its stop as a teardown step): with the
+// first screen shown or the first tone queued, whichever comes first. stopToneOutput
 // lets it drain and stops it, and notes on the console when the output left a thread behind.
 void startToneOutput();
 void stopToneOutput();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "console/core/text_compare.h"
+#include "console/ports.h"
+#include "console/tones.h"
 #include "tests/unit/test_support.h"
 
 namespace yagi {
@@ -183,6 +185,40 @@ TEST_F(KeyboardTest, WaitingPresentsTheScreenFirst) {
     const int before = display.presented;
     EXPECT_EQ(exitStatusOf([] { waitForKey(); }), -1);  // the script has run out
     EXPECT_EQ(display.presented, before + 1);
+}
+
+// A tone output that counts its starts.
+struct CountedTones : ToneOutput {
+    int started = 0;
+    void start(ToneQueue&, std::function<bool()>) override { ++started; }
+    ToneStop stop(ToneQueue&) override { return ToneStop::Stopped; }
+};
+
+// The tone output (and with it the sound device) is started once the first screen has been
+// shown for a wait, or by the first tone queued before that; once only either way.
+TEST_F(KeyboardTest, ToneOutputStartsWithTheFirstScreenOrTheFirstTone) {
+    CountedTones tones;
+    console().ports.tones = &tones;
+    keys.type("z");
+    EXPECT_EQ(waitForKey(), "z");  // a key waiting: nothing shown, nothing started
+    EXPECT_EQ(tones.started, 0);
+    EXPECT_EQ(exitStatusOf([] { waitForKey(); }), -1);  // shown, then the script has run out
+    EXPECT_EQ(display.presented, 1);
+    EXPECT_EQ(tones.started, 1);
+    EXPECT_EQ(exitStatusOf([] { waitForKey(); }), -1);
+    EXPECT_EQ(tones.started, 1);
+    console().ports.tones = &noToneOutput();
+}
+
+TEST_F(KeyboardTest, TheFirstToneStartsTheToneOutput) {
+    CountedTones tones;
+    console().ports.tones = &tones;
+    playTone(440, 1);
+    EXPECT_EQ(display.presented, 0);
+    EXPECT_EQ(tones.started, 1);
+    queueBeep();
+    EXPECT_EQ(tones.started, 1);
+    console().ports.tones = &noToneOutput();
 }
 
 TEST_F(KeyboardTest, WaitingWithoutKeyboardEndsTheProgram) {
