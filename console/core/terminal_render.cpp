@@ -330,10 +330,18 @@ struct Painter {
         add(context.colourChange(state.attribute, a));
         state.attribute = a;
     }
-    // The colours for a blank of attribute a: the foreground in force where the background is
-    // in force too; else, so that one colour change serves both, the foreground of the glyph
-    // `then` that follows on the same background (-1: none).
+    // The colours for a blank of attribute a (where erasing paints the background): the
+    // foreground in force where the background is in force too; else, so that one colour change
+    // serves both, the foreground of the glyph `then` that follows on the same background (-1:
+    // none).
     void blankColoursFor(CellAttribute a, int then) {
+        // Where erasing does not paint the background every blank is written, in its own
+        // colours: tmux and GNU screen (whose entries have no bce) were seen to show a blank
+        // written in the colours of the block glyph before it as that glyph.
+        if (!context.options.backgroundErase) {
+            colours(a);
+            return;
+        }
         if (state.attribute >= 0 && (state.attribute & kBackgroundBits) == (a & kBackgroundBits)) {
             return;
         }

@@ -378,6 +378,15 @@ TEST(TerminalRender, WithoutBackgroundEraseEveryBlankIsWritten) {
     const std::string update = renderChanges(blue, next, o, false, s);
     EXPECT_EQ(update.find("\x1b[K"), std::string::npos);
     EXPECT_EQ(update, "\x1b[7;5H\x1b[41m" + std::string(76, ' '));
+    // Blanks are written in their own colours there, not in those of the glyph before them
+    // (tmux and GNU screen showed such a blank as the glyph).
+    TextScreen before = next;
+    cellAt(before, 9, 11) = Cell{'q', 0x1E};
+    renderChanges(next, before, o, false, s);
+    TextScreen boom = before;
+    cellAt(boom, 9, 10) = Cell{220, 0x1B};
+    cellAt(boom, 9, 11) = Cell{32, 0x14};
+    EXPECT_EQ(renderChanges(before, boom, o, false, s), "\b\b\x1b[96m\xe2\x96\x84\x1b[31m ");
 }
 
 TEST(TerminalRender, CursorMarkShownAndHidden) {
