@@ -57,7 +57,10 @@ const yagiPage = (() => {
     audio,
     stats,
 
+    glyphs: [],
+
     start(font, glyphs) {
+      this.glyphs = glyphs;
       screen = new TextScreenView(font, glyphs);
       if (lastPresent) screen.present(...lastPresent);
       status.textContent = '';
