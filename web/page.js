@@ -58,6 +58,9 @@ const yagiPage = (() => {
     stats,
 
     glyphs: [],
+    get view() {
+      return screen;
+    },
 
     start(font, glyphs) {
       this.glyphs = glyphs;

@@ -12,6 +12,7 @@ EM_JS(void, yagiShowEnd, (int status, const char* message), {
 EM_ASYNC_JS(void, yagiWaitForInput, (int timeoutMs), {
     await Module.yagiPage.waitForInput(timeoutMs);
 });
+EM_ASYNC_JS(void, yagiHalt, (), { await new Promise(() => {}); });
 EM_JS(double, yagiAudioTime, (), { return Module.yagiPage.audioTime(); });
 EM_JS(int, yagiAudioSampleRate, (), { return Module.yagiPage.audioSampleRate(); });
 EM_JS(void, yagiPlaySamples, (const std::int16_t* samples, int count, double startTime), {
@@ -28,6 +29,10 @@ void present(const std::uint8_t* cells, int cursorRow, int cursorColumn, bool cu
 
 void showEnd(int status, const std::string& message) {
     yagiShowEnd(status, message.c_str());
+}
+
+void halt() {
+    for (;;) yagiHalt();
 }
 
 void waitForInput(int timeoutMs) {

@@ -13,6 +13,9 @@ void present(const std::uint8_t* cells, int cursorRow, int cursorColumn, bool cu
 // line that says how to start again, and message (a failure report) when it is not empty.
 void showEnd(int status, const std::string& message);
 
+// The program stays suspended for good: the page, showing its end, runs on.
+[[noreturn]] void halt();
+
 // Returns when a key has arrived or timeoutMs have passed (-1: only a key). The program is
 // suspended meanwhile; the page runs on.
 void waitForInput(int timeoutMs);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "console/core/browser_keys.h"
 #include "console/core/cp437.h"
@@ -56,7 +55,8 @@ void installWebPlatform() {
     Platform& p = platform();
     p.display = &pageDisplay;
     p.keys = &pageKeys;
-    p.exitProcess = [](int status) { std::exit(status); };
+    // The end has been shown by then; the page stays as it is.
+    p.exitProcess = [](int) { page::halt(); };
 }
 
 // Called by the page for every key press: the PC key goes into the keyboard buffer, Ctrl+Break

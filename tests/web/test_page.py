@@ -7,6 +7,9 @@ import unittest
 
 from page_session import COLUMNS, ROWS, SITE, Keys, PageSession, SiteServer, start_browser
 
+# The 16 colours of the PC text screen.
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 TIMER_HZ = 1193182
 TICK = 65536 / TIMER_HZ
 
@@ -60,6 +63,13 @@ class Road(unittest.TestCase):
         # A key after the end changes nothing.
         s.type(Keys.ESCAPE)
         self.assertTrue(blank_screen(s)[0])
+        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+        print("first screen %.0f ms after the page was opened" % s.stats()["firstScreenMs"])
+        # The line's link starts the program again.
+        driver.find_element("css selector", "#status a").click()
+        s2 = PageSession(server, driver)
+        self.assertEqual(s2.wait_for_screen("entry"), [])
 
     def test_keys_typed_while_screens_are_drawn_are_kept_in_order(self):
         s = PageSession(server, driver)
@@ -80,10 +90,7 @@ class Canvas(unittest.TestCase):
         self.assertEqual(s.wait_for_screen("result_145mhz_5"), [])
         font = (SITE / "vga8x16.bin").read_bytes()
         self.assertEqual(len(font), 4096)
-        palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
-                   0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
-                   0xFFFF55, 0xFFFFFF]
-        rgb = [bytes([(p >> 16) & 255, (p >> 8) & 255, p & 255, 255]) for p in palette]
+        rgb = [bytes([(p >> 16) & 255, (p >> 8) & 255, p & 255, 255]) for p in PALETTE]
         pixels = s.canvas_pixels()
         self.assertEqual(len(pixels), 640 * 400 * 4)
         text, attributes, _ = s.mirror()
@@ -106,6 +113,26 @@ class Canvas(unittest.TestCase):
         self.assertEqual(wrong[:5], [])
         # Some cells have glyph pixels at all: the font is not blank.
         self.assertGreater(sum(bin(b).count("1") for b in font[65 * 16:66 * 16]), 10)
+
+    def test_blinking_characters_are_on_a_layer_that_blinks(self):
+        s = PageSession(server, driver)
+        s.chord(Keys.CONTROL, Keys.PAUSE)
+        s.wait_for(s.ended, "the end")
+        # After the end the view is left alone; a blinking yellow A on blue is put into it.
+        probe = s.script("""
+            const cells = new Uint8Array(4000);
+            for (let i = 0; i < 4000; i += 2) { cells[i] = 32; cells[i + 1] = 7; }
+            cells[0] = 65; cells[1] = 0x9e;
+            yagiPage.view.present(cells, 1, 1, false);
+            const pick = (id) => Array.from(document.getElementById(id).getContext('2d')
+                .getImageData(0, 0, 8, 16).data);
+            const style = getComputedStyle(document.getElementById('blinking'));
+            return {base: pick('cells'), blinking: pick('blinking'),
+                    animation: style.animationName, period: style.animationDuration};""")
+        colours = lambda px: {tuple(px[i:i + 4]) for i in range(0, len(px), 4)}
+        self.assertEqual(colours(probe["base"]), {(0, 0, 0xAA, 255)})
+        self.assertEqual(colours(probe["blinking"]), {(0, 0, 0, 0), (0xFF, 0xFF, 0x55, 255)})
+        self.assertEqual((probe["animation"], probe["period"]), ("blink", "0.457s"))
 
     def test_the_screen_is_scaled_by_a_whole_number(self):
         s = PageSession(server, driver)
@@ -200,6 +227,22 @@ class Waiting(unittest.TestCase):
         s.wait_for(lambda: "? 1" in s.mirror()[0][4], "the typed key")
         time.sleep(0.3)
         self.assertEqual(s.mirror()[2], (5, 47, "1"))  # the cursor mark is shown
+        cursor = s.script("""
+            const c = document.getElementById('cursor');
+            const r = c.getBoundingClientRect(), screen = document.getElementById('screen')
+                .getBoundingClientRect();
+            const k = screen.width / 640;
+            return [(r.left - screen.left) / k, (r.top - screen.top) / k, r.width / k,
+                    r.height / k, getComputedStyle(c).backgroundColor,
+                    getComputedStyle(c).animationName];""")
+        # Scan lines 13 and 14 of row 5, column 47, in the cell's foreground colour.
+        fg = PALETTE[s.mirror()[1][4][46] & 15]
+        colour = "rgb(%d, %d, %d)" % (fg >> 16, (fg >> 8) & 255, fg & 255)
+        self.assertEqual(cursor, [46 * 8, 4 * 16 + 13, 8, 2, colour, "blink"])
+        # The page keeps the focus on the screen.
+        s.script("document.getElementById('screen').blur()")
+        s.wait_for(lambda: s.script("return document.activeElement.id") == "screen",
+                   "the focus back on the screen")
         before, metrics = s.stats(), s.cpu_metrics()
         t0 = time.monotonic()
         time.sleep(2.0)
