@@ -38,6 +38,16 @@ double clockNow(bool withSound) {
     return withSound ? page::audioTime() : emscripten_get_now() / 1000.0;
 }
 
+// The sound output has stopped (the browser suspended it): what was scheduled is not heard,
+// and the player goes on on the page's clock.
+void dropLostSound() {
+    Timeline& t = timeline;
+    if (!t.withSound || page::audioTime() >= 0) return;
+    t.running = false;
+    t.withSound = false;
+    t.audibleEnd = 0;
+}
+
 bool playerSounding() {
     return viewToneQueue(toneQueue()).state == PlayerState::Sounding;
 }
@@ -63,6 +73,7 @@ void start() {
 
 void pump() {
     Timeline& t = timeline;
+    dropLostSound();
     if (!t.running) {
         if (!playerSounding()) return;
         start();
@@ -94,6 +105,7 @@ bool busy() {
 }
 
 double secondsUntilHeard() {
+    dropLostSound();
     return std::max(0.0, timeline.audibleEnd - clockNow(timeline.withSound));
 }
 

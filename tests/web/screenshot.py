@@ -1,6 +1,7 @@
 """Takes a picture of the result screen for 145 MHz and 5 elements in headless chromium.
   screenshot.py OUT.png"""
 
+import shutil
 import sys
 
 from page_session import Keys, PageSession, SiteServer, start_browser
@@ -20,6 +21,7 @@ def main(out):
     finally:
         driver.quit()
         server.close()
+        shutil.rmtree(driver.profile_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 fixtures, the canvas against the text mirror, the chirp as heard from the page's audio
 output, the break keys, the end, a failure report and the waiting."""
 
+import shutil
 import time
 import unittest
 
@@ -23,6 +24,7 @@ def setUpModule():
 def tearDownModule():
     driver.quit()
     server.close()
+    shutil.rmtree(driver.profile_dir, ignore_errors=True)
 
 
 def blank_screen(session):
