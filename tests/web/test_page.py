@@ -85,6 +85,25 @@ class Road(unittest.TestCase):
         self.assertEqual(s.stats()["keys"], 3)
 
 
+class Screens(unittest.TestCase):
+    """Every fixture of the terminal tests, reached from a fresh start."""
+
+    CASES = [
+        ("result_50mhz_4", ("50", Keys.ENTER, "4", Keys.ENTER)),
+        ("result_14_2mhz_2", ("14.2", Keys.ENTER, "2", Keys.ENTER)),
+        ("result_0_001mhz_3", ("0.001", Keys.ENTER, "3", Keys.ENTER)),
+        ("gamma_50mhz", ("50", Keys.ENTER, "4", Keys.ENTER, "a")),
+        ("gain_chart", ("145", Keys.ENTER, "5", Keys.ENTER, "g")),
+    ]
+
+    def test_each_matches_its_fixture(self):
+        for fixture, keys in self.CASES:
+            with self.subTest(fixture):
+                s = PageSession(server, driver)
+                s.type(*keys)
+                self.assertEqual(s.wait_for_screen(fixture, timeout=5.0)[:10], [])
+
+
 class Canvas(unittest.TestCase):
     def test_every_cell_shows_its_glyph_in_the_mirror_colours(self):
         s = PageSession(server, driver)
