@@ -275,6 +275,15 @@ class Waiting(unittest.TestCase):
         print("main thread busy %.1f %% of %.1f s while waiting" % (100 * busy / elapsed, elapsed))
         self.assertLess(busy / elapsed, 0.25)
 
+    def test_a_menu_waits_without_waking_once_its_tones_are_over(self):
+        s = PageSession(server, driver)
+        s.type("145", Keys.ENTER, "5", Keys.ENTER)
+        self.assertEqual(s.wait_for_screen("result_145mhz_5"), [])
+        time.sleep(0.5)  # the chirp lasts 0.165 s
+        before = s.stats()["wakeups"]
+        time.sleep(1.0)
+        self.assertEqual(s.stats()["wakeups"], before)
+
 
 if __name__ == "__main__":
     unittest.main()
