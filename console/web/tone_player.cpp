@@ -15,9 +15,10 @@ namespace web_tones {
 
 namespace {
 
-// The samples are made this far ahead of the audio clock; the first tone of an idle player
-// starts this long after it was queued.
-constexpr double kLookaheadSeconds = 0.1;
+// The samples are made this far ahead of the audio clock: a greeting chirp is scheduled whole
+// when it is queued, so a busy page cannot tear gaps into it.
+constexpr double kLookaheadSeconds = 0.25;
+// The first tone of an idle player starts this long after it was queued.
 constexpr double kStartLatencySeconds = 0.02;
 constexpr std::uint32_t kSilentClockRate = 48000;
 
