@@ -44,7 +44,13 @@ class PageAudio {
     source.connect(this.output);
     source.onended = () => this.sources.delete(source);
     this.sources.add(source);
-    source.start(startTime);
+    // Samples whose time has passed are left out, so the later ones keep their time.
+    const late = this.context.currentTime - startTime;
+    if (late > 0) {
+      source.start(0, Math.min(late, buffer.duration));
+    } else {
+      source.start(startTime);
+    }
   }
 
   breakOff() {

@@ -22,13 +22,14 @@ constexpr double kLookaheadSeconds = 0.25;
 constexpr double kStartLatencySeconds = 0.02;
 constexpr std::uint32_t kSilentClockRate = 48000;
 
+// Times on the clock are counted in whole samples (frames), so stretches join exactly.
 struct Timeline {
     bool running = false;
     bool withSound = false;  // on the audio clock (else the page's clock, silent)
     std::uint32_t rate = kSilentClockRate;
-    double startTime = 0;  // clock time of the first sample
+    std::int64_t startFrame = 0;  // the clock's frame of the first sample
     std::uint64_t samplesDone = 0;
-    double audibleEnd = 0;  // clock time at which the last audible sample has been heard
+    std::int64_t audibleEndFrame = 0;  // the frame after the last audible sample
     ToneSynth synth;
     std::vector<std::int16_t> buffer;
 };
@@ -46,7 +47,7 @@ void dropLostSound() {
     if (!t.withSound || page::audioTime() >= 0) return;
     t.running = false;
     t.withSound = false;
-    t.audibleEnd = 0;
+    t.audibleEndFrame = 0;
 }
 
 bool playerSounding() {
@@ -58,13 +59,16 @@ void start() {
     const double audio = page::audioTime();
     const bool withSound = audio >= 0;
     const double now = withSound ? audio : clockNow(false);
-    double startAt = now + kStartLatencySeconds;
+    const auto rate =
+        withSound ? static_cast<std::uint32_t>(page::audioSampleRate()) : kSilentClockRate;
+    auto startFrame = static_cast<std::int64_t>(std::ceil((now + kStartLatencySeconds) * rate));
     // A tone queued while the last one is still heard follows it instead of sounding over it.
-    if (withSound == t.withSound) startAt = std::max(startAt, t.audibleEnd);
+    if (withSound == t.withSound && rate == t.rate) {
+        startFrame = std::max(startFrame, t.audibleEndFrame);
+    }
     t.withSound = withSound;
-    t.rate = withSound ? static_cast<std::uint32_t>(page::audioSampleRate()) : kSilentClockRate;
-    // The timeline starts on a whole sample, so every stretch starts on one too.
-    t.startTime = std::ceil(startAt * t.rate) / t.rate;
+    t.rate = rate;
+    t.startFrame = startFrame;
     t.samplesDone = 0;
     t.synth = makeToneSynth(t.rate);
     t.running = true;
@@ -79,21 +83,23 @@ void pump() {
         if (!playerSounding()) return;
         start();
     }
-    const double ahead = clockNow(t.withSound) + kLookaheadSeconds - t.startTime;
-    const auto target = static_cast<std::uint64_t>(std::max(0.0, ahead * t.rate));
+    const auto aheadFrame =
+        static_cast<std::int64_t>(std::floor((clockNow(t.withSound) + kLookaheadSeconds) * t.rate));
+    if (aheadFrame <= t.startFrame) return;
+    const auto target = static_cast<std::uint64_t>(aheadFrame - t.startFrame);
     if (target <= t.samplesDone) return;
     t.buffer.assign(static_cast<std::size_t>(target - t.samplesDone), 0);
     ToneQueue& q = toneQueue();
     synthesize(t.synth, t.buffer, [&q] { return stepPlayer(q); });
-    const double at = t.startTime + static_cast<double>(t.samplesDone) / t.rate;
+    const std::int64_t atFrame = t.startFrame + static_cast<std::int64_t>(t.samplesDone);
     const auto lastAudible =
         std::find_if(t.buffer.rbegin(), t.buffer.rend(), [](std::int16_t s) { return s != 0; });
     if (lastAudible != t.buffer.rend()) {
-        const auto heard = static_cast<double>(t.buffer.rend() - lastAudible);
-        t.audibleEnd = at + heard / t.rate;
+        t.audibleEndFrame = atFrame + (t.buffer.rend() - lastAudible);
     }
     if (t.withSound) {
-        page::playSamples(t.buffer.data(), static_cast<int>(t.buffer.size()), at);
+        page::playSamples(t.buffer.data(), static_cast<int>(t.buffer.size()),
+                          static_cast<double>(atFrame) / t.rate);
     }
     t.samplesDone = target;
     // The player fell idle within this stretch: the rest of it is silence, and the timeline
@@ -107,14 +113,15 @@ bool busy() {
 
 double secondsUntilHeard() {
     dropLostSound();
-    return std::max(0.0, timeline.audibleEnd - clockNow(timeline.withSound));
+    const Timeline& t = timeline;
+    return std::max(0.0, static_cast<double>(t.audibleEndFrame) / t.rate - clockNow(t.withSound));
 }
 
 void breakOff() {
     Timeline& t = timeline;
     if (t.running && t.withSound) page::breakOffSound();
     t.running = false;
-    t.audibleEnd = clockNow(t.withSound);
+    t.audibleEndFrame = 0;
 }
 
 }  // namespace web_tones

@@ -1,5 +1,6 @@
 // The tone queue's operations for the web page: the player is advanced on the page's audio
-// clock (tone_player.h) instead of by a sound output thread.
+// clock (tone_player.h) instead of by a sound output thread, whenever the program waits; the
+// tones queued before a wait are scheduled together then.
 #include "console/tones.h"
 
 #include <cmath>
@@ -56,12 +57,10 @@ void playTone(int frequency, long double duration) {
     tone.divisor = static_cast<std::uint16_t>(kTimerClockHz / static_cast<unsigned>(frequency));
     tone.length = lengthInSubTicks(duration);
     appendTone(toneQueue(), tone, whileQueueFull);
-    web_tones::pump();
 }
 
 void queueBeep() {
     appendTone(toneQueue(), QueuedTone{kBeepDivisor, kBeepLength, 0}, whileQueueFull);
-    web_tones::pump();
 }
 
 void waitForTonesIdle() {

@@ -37,6 +37,7 @@ struct PageDisplay final : Display {
 struct PageKeys final : KeySource {
     void collect() override {}
     void wait(int timeoutMs) override {
+        web_tones::pump();
         if (web_tones::busy()) {
             timeoutMs = timeoutMs < 0 ? web_tones::kPumpIntervalMs
                                       : std::min(timeoutMs, web_tones::kPumpIntervalMs);
