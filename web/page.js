@@ -98,6 +98,7 @@ const yagiPage = (() => {
       again.append(link, '.');
       status.appendChild(again);
       status.dataset.exitStatus = exitStatus;
+      if (screen) screen.fit();
     },
 
     // Resolves when a key arrives or timeoutMs have passed (-1: only a key).

@@ -237,7 +237,8 @@ class End(unittest.TestCase):
         s.wait_for(s.ended, "the end")
         self.assertTrue(blank_screen(s)[0])
         report = s.script("return document.getElementById('report').textContent")
-        self.assertRegex(report, r"^Error 6  at pgm-ctr: \d+ $")
+        # The step that stores the frequency, as in the terminal.
+        self.assertEqual(report, "Error 6  at pgm-ctr: 104 ")
         self.assertIn("Neu starten", s.status_text())
 
 
