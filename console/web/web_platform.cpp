@@ -61,7 +61,9 @@ void installWebPlatform() {
 }
 
 // Called by the page for every key press: the PC key goes into the keyboard buffer, Ctrl+Break
-// raises the break request. Returns whether the press meant a PC key.
+// raises the break request. key and code are the press's key value and code; flags hold Shift
+// (1), Ctrl (2), Alt (4), AltGr (8), the system key (16) and Caps Lock (32). Returns whether the
+// press meant a PC key.
 extern "C" EMSCRIPTEN_KEEPALIVE int yagi_key(const char* key, const char* code, int flags) {
     pc_keys::BrowserModifiers m;
     m.shift = flags & 1;
