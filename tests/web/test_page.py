@@ -2,6 +2,8 @@
 fixtures, the canvas against the text mirror, the chirp as heard from the page's audio
 output, the break keys, the end, a failure report and the waiting."""
 
+import gzip
+import pathlib
 import shutil
 import time
 import unittest
@@ -12,6 +14,8 @@ from page_session import COLUMNS, ROWS, SITE, Keys, PageSession, SiteServer, sta
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 TIMER_HZ = 1193182
+# The console font the page's font is taken from (scripts/web-packages.txt installs it).
+CONSOLE_FONT = "/usr/share/consolefonts/default8x16.psf.gz"
 TICK = 65536 / TIMER_HZ
 
 
@@ -134,6 +138,31 @@ class Canvas(unittest.TestCase):
         self.assertEqual(wrong[:5], [])
         # Some cells have glyph pixels at all: the font is not blank.
         self.assertGreater(sum(bin(b).count("1") for b in font[65 * 16:66 * 16]), 10)
+
+    def test_the_font_holds_the_console_fonts_glyph_of_each_character(self):
+        s = PageSession(server, driver)
+        glyphs = s.script("return yagiPage.glyphs")
+        psf = gzip.decompress(pathlib.Path(CONSOLE_FONT).read_bytes())
+        # The first PSF version: mode byte, glyph height, 512 or 256 glyphs, then for each
+        # glyph its 16-bit code points up to 0xFFFF (0xFFFE starts the sequences).
+        self.assertEqual(psf[:2], b"\x36\x04")
+        count, height = (512 if psf[2] & 1 else 256), psf[3]
+        self.assertEqual(height, 16)
+        table, glyph, i, in_sequence = {}, 0, 4 + count * 16, False
+        while glyph < count:
+            u = psf[i] | psf[i + 1] << 8
+            i += 2
+            if u == 0xFFFF:
+                glyph, in_sequence = glyph + 1, False
+            elif u == 0xFFFE:
+                in_sequence = True
+            elif not in_sequence:
+                table.setdefault(chr(u), glyph)
+        font = (SITE / "vga8x16.bin").read_bytes()
+        for code in range(256):
+            g = table[glyphs[code]]
+            self.assertEqual(font[code * 16:code * 16 + 16], psf[4 + g * 16:4 + g * 16 + 16],
+                             "code %d" % code)
 
     def test_blinking_characters_are_on_a_layer_that_blinks(self):
         s = PageSession(server, driver)
