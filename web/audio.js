@@ -13,16 +13,18 @@ class PageAudio {
 
   // Opens the output (from a key press); later calls resume it if the browser suspended it.
   open() {
-    if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume();
-      return;
+    if (!this.context) {
+      const AudioContextType = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextType) return;
+      try {
+        this.context = new AudioContextType();
+      } catch (e) {
+        return;  // no sound: the tones keep their time silently
+      }
+      this.output = this.context.createGain();
+      this.output.connect(this.context.destination);
     }
-    const AudioContextType = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextType) return;
-    this.context = new AudioContextType();
-    this.output = this.context.createGain();
-    this.output.connect(this.context.destination);
-    if (this.context.state === 'suspended') this.context.resume();
+    if (this.context.state === 'suspended') this.context.resume().catch(() => {});
   }
 
   // Seconds on the audio clock, or -1 while no sound is playing out.
