@@ -271,6 +271,22 @@ class End(unittest.TestCase):
         self.assertIn("Neu starten", s.status_text())
 
 
+    def test_without_a_sound_output_the_program_runs_and_ends(self):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "delete window.AudioContext; delete window.webkitAudioContext;"})
+        try:
+            s = PageSession(server, driver)
+            s.type("145", Keys.ENTER, "5", Keys.ENTER)
+            self.assertEqual(s.wait_for_screen("result_145mhz_5"), [])
+            self.assertEqual(s.script("return yagiPage.audio.time()"), -1)
+            s.type(Keys.ESCAPE)
+            s.wait_for(s.ended, "the end")
+            self.assertTrue(blank_screen(s)[0])
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+
+
 class Waiting(unittest.TestCase):
     def test_no_work_while_waiting_for_a_key(self):
         s = PageSession(server, driver)
