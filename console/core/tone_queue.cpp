@@ -57,6 +57,19 @@ SpeakerDivisor stepLocked(ToneQueue& q) {
     return out;
 }
 
+// One slice of a wait for the player: the clock's own way of letting time pass, or a sleep
+// until the player moves.
+void waitSlice(ToneQueue& q, std::unique_lock<std::mutex>& lock) {
+    if (!q.passTime) {
+        q.changed.wait_for(lock, kWaitSlice);
+        return;
+    }
+    const std::function<void()> pass = q.passTime;
+    lock.unlock();
+    pass();
+    lock.lock();
+}
+
 }  // namespace
 
 void clearToneQueue(ToneQueue& q) {
@@ -81,7 +94,7 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
             stepLocked(q);
             continue;
         }
-        q.changed.wait_for(lock, kWaitSlice);
+        waitSlice(q, lock);
         if (whileFull) {
             lock.unlock();
             whileFull();
@@ -99,6 +112,7 @@ void stopPlayer(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
     if (q.state == PlayerState::Sounding) {
         becomeIdle(q);
+        ++q.breakOffs;
         q.changed.notify_all();
     }
 }
@@ -119,7 +133,7 @@ std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks) 
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
     std::unique_lock lock(q.mutex);
     while (q.clocked && q.state == PlayerState::Sounding) {
-        q.changed.wait_for(lock, kWaitSlice);
+        waitSlice(q, lock);
         if (giveUp) {
             lock.unlock();
             const bool stop = giveUp();
@@ -136,6 +150,7 @@ ToneQueueView viewToneQueue(ToneQueue& q) {
     v.hasTone = q.hasTone;
     v.sounding = q.sounding;
     v.toneLeft = q.toneLeft;
+    v.breakOffs = q.breakOffs;
     for (int i = 0; i < q.count; ++i) {
         v.waiting.push_back(q.waiting[static_cast<std::size_t>((q.head + i) % kToneQueueCapacity)]);
     }
