@@ -1,0 +1,80 @@
+"""Runs the program in every terminal of the matrix, each in each colour mode, and prints the
+table terminal x check. Exits with status 1 when any check fails.
+
+    matrix.py --binary PATH [--work DIR] [--jobs N] [TERMINAL ...]
+
+Each case runs on a virtual X display of its own, so cases run side by side. The screenshots of
+every case stay in the work folder when one was given or a check failed.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+import run_case
+import terminals
+
+
+def run_one(case, binary, work):
+    os.makedirs(work, exist_ok=True)
+    started = time.time()
+    try:
+        results = run_case.CaseRun(case, binary, work).run()
+    except Exception as e:  # a fault of the driver is a failure of the case, not a crash
+        results = {c: "driver error: %r" % e for c in run_case.CHECKS}
+    return results, time.time() - started
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--work")
+    # The cases mostly wait for their terminals: two to a core.
+    parser.add_argument("--jobs", type=int, default=min(10, 2 * len(os.sched_getaffinity(0))))
+    parser.add_argument("terminals", nargs="*")
+    args = parser.parse_args()
+    known = [t.name for t in terminals.TERMINALS]
+    for name in args.terminals:
+        if name not in known:
+            parser.error("unknown terminal %s (known: %s)" % (name, " ".join(known)))
+    work = args.work or tempfile.mkdtemp(prefix="yagi-terminals-")
+    binary = os.path.abspath(args.binary)
+    cases = terminals.cases(args.terminals)
+    started = time.time()
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(run_one, c, binary,
+                               os.path.join(work, c.name.replace(" ", "-"))) for c in cases]
+        outcomes = [f.result() for f in futures]
+    wall = time.time() - started
+
+    checks = run_case.CHECKS
+    width = max(len(c.name) for c in cases) + 2
+    print("%-*s%s" % (width, "", " ".join("%-7s" % c for c in checks)))
+    failed = 0
+    for case, (results, _) in zip(cases, outcomes):
+        cells = []
+        for check in checks:
+            ok = results[check] == ""
+            failed += 0 if ok else 1
+            cells.append("%-7s" % ("pass" if ok else "FAIL"))
+        print("%-*s%s" % (width, case.name, " ".join(cells)))
+    print()
+    for case, (results, seconds) in zip(cases, outcomes):
+        problems = [(c, results[c]) for c in checks if results[c]]
+        for check, text in problems:
+            print("%s, %s: %s" % (case.name, check, text))
+    print()
+    print("%d cases, %d failed checks, %.0f s wall time" % (len(cases), failed, wall))
+    if failed or args.work:
+        print("screenshots of every step: %s" % work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

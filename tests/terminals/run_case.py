@@ -1,0 +1,299 @@
+"""Runs the program in one terminal and checks what the terminal shows at each step.
+
+Three runs of the program in the same shell. The first: the entry screen, the result screen
+for 145 MHz and 5 elements, the end with Escape, and the shell's screen afterwards. The second:
+Ctrl+Z and fg on the result screen, then a new calculation and the break key Ctrl+\\ in its
+input line. The third: the window made smaller than 80x25 and large again on the result screen
+(last, since a terminal may move its own screen's lines when its size changes).
+"""
+
+import time
+
+import cells
+import screens
+from session import Failure, Session
+
+CHECKS = ["start", "entry", "result", "banner", "driven", "end", "cursor", "suspend", "resume",
+          "break", "small", "regrow"]
+
+# The marker fills rows 1 to 4; the prompt with the typed command stands on row 5.
+PROMPT_ROW = 5
+COMMAND = "yagi"
+ENTRY_CURSOR = (5, 46)
+
+
+class CaseRun:
+    def __init__(self, case, binary, work):
+        self.case = case
+        self.session = Session(case, binary, work)
+        self.results = {}  # check -> "" (pass) or what was wrong
+        self.entry = screens.Fixture("entry")
+        self.result = screens.Fixture("result_145mhz_5")
+
+    def note(self, check, problem):
+        self.results[check] = problem
+
+    def run(self):
+        s = self.session
+        try:
+            s.start()
+            self.before = s.shot("before")
+            self.grid = cells.find_grid(self.before)
+            if self.grid is None:
+                raise Failure("the marker screen is not to be seen")
+            self.palette = cells.palette(self.before, self.grid)
+            self.blank = cells.main_colour(self.before, self.grid.box(25, 80))
+            self.blank_cell = cells.cell_image(self.before, self.grid, 25, 80)
+            self.note("start", "")
+            self.first_run()
+            self.second_run()
+            self.third_run()
+        except Failure as e:
+            for check in CHECKS:
+                if check not in self.results:
+                    self.note(check, str(e))
+                    break
+        finally:
+            s.stop()
+        for check in CHECKS:
+            self.results.setdefault(check, "not reached")
+        return self.results
+
+    # -- helpers
+
+    def screen_problems(self, image, fixture, skip=(), only=None):
+        return screens.compare(image, self.grid, fixture, self.case.tier, self.palette,
+                               skip=skip, only=only)
+
+    def wait_screen(self, fixture, name, skip=(), seconds=8):
+        image, _ = self.session.wait_for(
+            lambda im: not self.screen_problems(im, fixture, skip), seconds)
+        self.session.shot(name)
+        return image
+
+    def cursor_frames(self, row, column):
+        """The distinct pictures of one cell over a few blink periods."""
+        return {cells.cell_image(im, self.grid, row, column) for im in self.session.frames()}
+
+    def wait_ended(self, seconds):
+        pid = self.session.program_pid()
+        deadline = time.time() + seconds
+        while pid is not None and self.session.program_alive(pid):
+            if time.time() > deadline:
+                return False
+            time.sleep(0.1)
+        return pid is not None
+
+    def start_program(self):
+        s = self.session
+        s.type(COMMAND)
+        time.sleep(0.3)
+        s.key("Return")
+
+    def expected_after(self):
+        """The cells of the shell's screen once the program has ended: (row, column) -> the
+        cell of the screen before the start that it should look like; the cursor's cell."""
+        before = self.before
+        g = self.grid
+        want = {}
+        if self.case.terminal.after == "restored":
+            prompt_row = PROMPT_ROW + 1
+            for row in range(1, cells.ROWS + 1):
+                for column in range(1, cells.COLUMNS + 1):
+                    want[(row, column)] = cells.cell_image(before, g, row, column)
+            want.pop((PROMPT_ROW, len("$ " + COMMAND) + 1))
+        else:
+            prompt_row = 1
+            blank = cells.cell_image(before, g, 25, 80)
+            for row in range(1, cells.ROWS + 1):
+                for column in range(1, cells.COLUMNS + 1):
+                    want[(row, column)] = blank
+        want[(prompt_row, 1)] = cells.cell_image(before, g, PROMPT_ROW, 1)
+        want[(prompt_row, 2)] = cells.cell_image(before, g, PROMPT_ROW, 2)
+        cursor = (prompt_row, 3)
+        want.pop(cursor)
+        return want, cursor
+
+    def after_problems(self, image, want):
+        bad = [cell for cell, picture in want.items()
+               if cells.cell_image(image, self.grid, *cell) != picture]
+        if not bad:
+            return ""
+        rows = sorted({r for r, _ in bad})
+        return "%d cells differ from the screen expected after the end (rows %s)" % (
+            len(bad), ",".join(str(r) for r in rows[:8]) + ("..." if len(rows) > 8 else ""))
+
+    def shell_screen_problem(self, image):
+        """What keeps the shell's screen from being back after the program has given it back.
+
+        Where the terminal keeps the screen from before the start, the marker rows are as they
+        were and the rows below show nothing in other than the default background (the shell's
+        own lines are plain text); where it has no such screen, the screen has been cleared:
+        the default background everywhere and nothing below the shell's first three lines.
+        """
+        g = self.grid
+        restored = self.case.terminal.after == "restored"
+        first_free = PROMPT_ROW if restored else 1
+        marked = []
+        for row in range(1, cells.ROWS + 1):
+            for column in range(1, cells.COLUMNS + 1):
+                if cells.cell_image(image, g, row, column) in self.cursor_pictures:
+                    continue  # the shell's cursor on a blank cell
+                if row < first_free:
+                    same = (cells.cell_image(image, g, row, column) ==
+                            cells.cell_image(self.before, g, row, column))
+                elif not restored and row >= 4:
+                    same = cells.cell_image(image, g, row, column) == self.blank_cell
+                else:
+                    same = cells.distance(
+                        cells.main_colour(image, g.box(row, column)), self.blank) <= 8
+                if not same:
+                    marked.append(row)
+        if not marked:
+            return ""
+        rows = sorted(set(marked))
+        return "%d cells in rows %s still show other than the shell's screen" % (
+            len(marked), ",".join(str(r) for r in rows[:8]) + ("..." if len(rows) > 8 else ""))
+
+    def check_result(self, image, prefix=""):
+        self.note(prefix + "result", screens.summary(self.screen_problems(image, self.result)))
+        if prefix:
+            return
+        self.note("banner", screens.summary(self.screen_problems(
+            image, self.result, only=screens.banner_cells(self.result))))
+        self.note("driven", screens.summary(self.screen_problems(
+            image, self.result, only=screens.driven_cells(self.result))))
+
+    # -- the two runs
+
+    def first_run(self):
+        s = self.session
+        row, column = PROMPT_ROW, len("$ " + COMMAND) + 1
+        s.type(COMMAND)
+        # The shell has echoed the command when its cells show glyphs.
+        self.before, echoed = s.wait_for(lambda im: all(
+            cells.ink(im, self.grid.box(row, c), self.blank) > 2
+            for c in range(3, 3 + len(COMMAND))), 5)
+        if not echoed:
+            raise Failure("the shell did not echo the command typed")
+        time.sleep(0.3)
+        self.before = s.shot("before")
+        cursor_before = self.cursor_frames(row, column)
+        self.cursor_pictures = cursor_before - {self.blank_cell}
+        s.key("Return")
+        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR})
+        self.note("entry", screens.summary(
+            self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
+        s.type("145")
+        s.key("Return")
+        s.type("5")
+        s.key("Return")
+        image = self.wait_screen(self.result, "result")
+        self.check_result(image)
+        s.key("Escape")
+        if not self.wait_ended(5):
+            self.note("end", "the program did not end on Escape")
+            s.kill_program()
+            raise Failure("the program did not end on Escape")
+        want, cursor = self.expected_after()
+        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4)
+        s.shot("after")
+        self.note("end", self.after_problems(image, want))
+        self.note("cursor", self.cursor_problem(cursor_before, cursor))
+
+    def cursor_problem(self, before, expected_at):
+        """Whether the shell's cursor after the end looks as before the start: the same
+        pictures over a few blink periods. It is looked for where it is, not where it should
+        be: a cursor in the wrong place is the end check's fault."""
+        frames = self.session.frames()
+        g = self.grid
+        where = expected_at
+        varying = [(r, c) for r in range(1, cells.ROWS + 1) for c in range(1, cells.COLUMNS + 1)
+                   if len({cells.cell_image(im, g, r, c) for im in frames}) > 1]
+        if varying:
+            where = varying[0]
+        else:
+            shown = before - {self.blank_cell}
+            found = [(r, c) for r in range(1, cells.ROWS + 1)
+                     for c in range(1, cells.COLUMNS + 1)
+                     if cells.cell_image(frames[0], g, r, c) in shown]
+            if found:
+                where = found[0]
+        after = {cells.cell_image(im, g, *where) for im in frames}
+        if len(before) != len(after):
+            return "the cursor %s before the start and %s after the end" % (
+                "blinks" if len(before) > 1 else "is steady",
+                "blinks" if len(after) > 1 else "is steady")
+        if before != after:
+            return "the cursor has another shape after the end"
+        return ""
+
+    def to_result(self, name):
+        s = self.session
+        self.start_program()
+        self.wait_screen(self.entry, name + "-entry", skip={ENTRY_CURSOR})
+        s.type("145")
+        s.key("Return")
+        s.type("5")
+        s.key("Return")
+        self.wait_screen(self.result, name + "-result")
+
+    def second_run(self):
+        s = self.session
+        self.to_result("second")
+        pid = s.program_pid()
+
+        # Ctrl+Z: the job stops and the shell's screen comes back; fg shows the result again.
+        s.key("ctrl+z")
+        image, _ = s.wait_for(
+            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4)
+        s.shot("suspended")
+        stopped = s.program_stopped(pid)
+        if not stopped:
+            self.note("suspend", "Ctrl+Z did not stop the program")
+        else:
+            problem = self.shell_screen_problem(image)
+            self.note("suspend", "the program stopped, but " + problem if problem else "")
+        if stopped:
+            s.type("fg")
+            s.key("Return")
+            image = self.wait_screen(self.result, "resumed")
+            self.note("resume", screens.summary(self.screen_problems(image, self.result)))
+        else:
+            self.note("resume", "not tried: the program was not stopped")
+            # Whatever the keys did, the result screen is brought back for the next checks.
+            self.wait_screen(self.result, "not-suspended", seconds=1)
+
+        # The break key, while the input line waits, ends the program at once and gives the
+        # shell its screen back.
+        s.key("n")
+        self.wait_screen(self.entry, "second-entry-again", skip={ENTRY_CURSOR})
+        s.key("ctrl+backslash")
+        if not self.wait_ended(4):
+            self.note("break", "Ctrl+\\ did not end the program")
+            s.kill_program()
+            return
+        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3)
+        s.shot("after-break")
+        problem = self.shell_screen_problem(image)
+        self.note("break", "the program ended, but " + problem if problem else "")
+
+    def third_run(self):
+        s = self.session
+        self.to_result("third")
+        # Smaller than 80x25: the notice; large again: the result screen.
+        x, y, w, h = s.geometry()
+        small_w = w - round(20 * self.grid.width)
+        small_h = h - 5 * self.grid.height
+        s.xdo("windowsize", s.window, str(small_w), str(small_h))
+        image, _ = s.wait_for(lambda im: not screens.notice_problems(
+            im, self.grid, self.blank, 20, 60), 4)
+        s.shot("small")
+        self.note("small", screens.summary(
+            screens.notice_problems(image, self.grid, self.blank, 20, 60)))
+        s.xdo("windowsize", s.window, str(w), str(h))
+        image = self.wait_screen(self.result, "regrown")
+        self.note("regrow", screens.summary(self.screen_problems(image, self.result)))
+        s.key("Escape")
+        if not self.wait_ended(5):
+            s.kill_program()
