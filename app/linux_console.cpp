@@ -52,6 +52,9 @@ bool openTerminal() {
     }
     Console& c = console();
     session.options = choice.options;
+    // Writes and the restore stop waiting for a terminal that does not read once termination
+    // has been asked for.
+    session.termination = &c.terminationSignal;
     c.ports.display = &display;
     installTerminalSignals(session, SignalActions{onBreakSignal, onTerminationSignal});
     addStep(c.teardown, restoreTerminalSignals);

@@ -3,14 +3,15 @@
 namespace yagi {
 
 Console& console() {
-    static Console theConsole;
-    return theConsole;
+    static Console* const theConsole = new Console;
+    return *theConsole;
 }
 
 void resetConsole() {
     Console& c = console();
     c.screen = TextScreen{};
     c.keyboard.clear();
+    c.arriving.clear();
     c.breakRequested.store(false);
     c.terminationSignal.store(0);
     clearToneQueue(c.tones);
@@ -25,6 +26,7 @@ void resetConsole() {
     c.step = 0;
     c.ports = Ports{};
     c.teardown = Teardown{};
+    c.threadLeftBehind = false;
 }
 
 }  // namespace yagi

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
+#include <vector>
 
-#include "console/core/pc_key.h"
+#include "console/core/key_event.h"
+#include "console/core/key_ring.h"
 #include "console/core/teardown.h"
 #include "console/core/text_screen.h"
 #include "console/core/tone_queue.h"
@@ -14,7 +15,10 @@ namespace yagi {
 // The console's whole state: what the system's calls work on.
 struct Console {
     TextScreen screen{};
-    std::deque<PcKey> keyboard;  // typed keys, oldest first
+    KeyRing keyboard;  // typed keys, oldest first
+    // What the key source hands over at each look, kept from look to look: reading the keyboard
+    // costs no memory of its own.
+    std::vector<KeyEvent> arriving;
     // Set by the keyboard at any moment (from signal handlers too), cleared by the program.
     std::atomic<bool> breakRequested{false};
     std::atomic<int> terminationSignal{0};  // the signal that asked the program to end, or 0
@@ -23,10 +27,14 @@ struct Console {
     int step = 0;          // the location number of the step being carried out
     Ports ports;
     Teardown teardown;  // what to give back on the way out
+    // A thread of the tone output could not be stopped and runs on (stuck in a sound library):
+    // the way out ends the process without the libraries' exit handlers.
+    bool threadLeftBehind = false;
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// The program's one console.
+// The program's one console. Never destroyed: a sound thread left behind in its library at the
+// end may still come back to the tone queue while the process exits.
 Console& console();
 
 // The console as at the start of a run, with no ports and nothing to give back (tests).

@@ -14,6 +14,12 @@ void leaveProgram(int status, const std::string& errorMessage, const std::string
     if (!startFailure.empty()) c.ports.display->showStartFailure(startFailure);
     if (!errorMessage.empty()) std::fprintf(stderr, "%s\n", errorMessage.c_str());
     std::fflush(stderr);
+    if (c.threadLeftBehind) {
+        // The libraries' exit handlers would tear down what the thread left behind still uses:
+        // the process ends without them, once standard output and error are flushed.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     c.ports.exitProcess(status);
     std::_Exit(status);
 }

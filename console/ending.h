@@ -8,7 +8,8 @@ namespace yagi {
 
 // The one way out: runs the teardown steps (each given back what it took, the latest first),
 // writes errorMessage (when not empty) to standard error and startFailure (when not empty) on
-// the terminal given back, and ends the process with status.
+// the terminal given back, and ends the process with status (without the libraries' exit
+// handlers when a thread of the tone output was left behind).
 [[noreturn]] void leaveProgram(int status, const std::string& errorMessage,
                                const std::string& startFailure = "");
 

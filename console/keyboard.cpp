@@ -21,8 +21,9 @@ namespace {
 // Moves what the key source has into the keyboard buffer and the break request.
 void collectTyped() {
     Console& c = console();
-    std::vector<KeyEvent> events;
-    const bool open = c.ports.keys->collect(events);
+    std::vector<KeyEvent>& events = c.arriving;
+    events.clear();
+    const bool open = c.ports.keys->collect(events, keyRoom(c.keyboard));
     for (const KeyEvent& e : events) {
         if (e.kind == KeyEventKind::Key) c.keyboard.push_back(e.key);
         if (e.kind == KeyEventKind::Break) requestBreak();

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include "console/core/key_ring.h"
 #include "console/core/pc_key.h"
 #include "console/core/text.h"
 
 namespace yagi {
 
-// The keyboard buffer, filled from the platform's key source whenever the program looks.
+// The keyboard buffer (a ring of kKeyBufferCapacity keys), filled from the platform's key source
+// whenever the program looks, with no more keys than keyRoom allows.
 
 // A key has been typed (goes to the back of the keyboard buffer).
 void pushKey(PcKey key);

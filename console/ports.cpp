@@ -12,7 +12,7 @@ struct NoDisplay : Display {
 
 // Nothing is ever typed: the program, waiting for a key, ends.
 struct NoKeyboard : KeySource {
-    bool collect(std::vector<KeyEvent>&) override { return true; }
+    bool collect(std::vector<KeyEvent>&, std::size_t) override { return true; }
     bool wait(int) override { return true; }
     bool connected() const override { return false; }
 };
@@ -20,7 +20,7 @@ struct NoKeyboard : KeySource {
 // No clock: the player moves only when the queue is full (see appendTone).
 struct NoToneOutput : ToneOutput {
     void start(ToneQueue&, std::function<bool()>) override {}
-    void stop(ToneQueue&) override {}
+    ToneStop stop(ToneQueue&) override { return ToneStop::Stopped; }
 };
 
 }  // namespace

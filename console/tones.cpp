@@ -71,7 +71,9 @@ void startToneOutput() {
 
 void stopToneOutput() {
     Console& c = console();
-    c.ports.tones->stop(c.tones);
+    // A thread left behind in its sound library: the way out ends the process without the
+    // libraries' exit handlers.
+    if (c.ports.tones->stop(c.tones) == ToneStop::LeftBehind) c.threadLeftBehind = true;
 }
 
 }  // namespace yagi

@@ -15,7 +15,7 @@ void queueBeep();
 // Waits while the player is sounding.
 void waitForTonesIdle();
 // Starts the platform's tone output (registering its stop as a teardown step); stopToneOutput
-// lets it drain and stops it.
+// lets it drain and stops it, and notes on the console when the output left a thread behind.
 void startToneOutput();
 void stopToneOutput();
 

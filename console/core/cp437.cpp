@@ -68,7 +68,9 @@ int unicodeToCp437(char32_t character) {
     static const auto reverse = makeReverse();
     auto it = std::lower_bound(reverse.begin(), reverse.end(),
                                std::pair<char32_t, std::uint8_t>{character, 0});
-    if (it == reverse.end() || it->first != character || it->second < 0x80) return -1;
+    if (it == reverse.end() || it->first != character) return -1;
+    // The glyphs of codes 1 to 31 stand for control codes; 127's glyph is a character like any.
+    if (it->second < 0x80 && it->second != 0x7F) return -1;
     return it->second;
 }
 

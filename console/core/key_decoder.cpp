@@ -507,10 +507,16 @@ void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs
     // What was pending when its pause ran out is resolved before the new bytes count.
     decodeTimeout(decoder, nowMs, out);
     if (bytes.empty()) return;
-    std::string buffer = std::move(decoder.pending);
+    // The bytes are decoded where they are; only a sequence cut off by the previous read is
+    // joined with them first (it is at most kMaxSequenceBytes long).
+    std::string joined;
+    std::string_view rest = bytes;
+    if (!decoder.pending.empty()) {
+        joined = std::move(decoder.pending);
+        joined.append(bytes);
+        rest = joined;
+    }
     decoder.pending.clear();
-    buffer.append(bytes);
-    std::string_view rest = buffer;
     while (true) {
         rest = skipDiscarded(decoder, rest);
         if (rest.empty()) break;
@@ -542,9 +548,21 @@ void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent
     decoder.discarding = false;
 }
 
+namespace {
+
+// Whether the pending bytes may be the beginning of an answer to one of the program's queries
+// (all of them CSI ? ... with a final byte).
+bool mayBeginAnswer(const std::string& pending) {
+    return pending == "\x1b" || pending == "\x1b[" || pending.rfind("\x1b[?", 0) == 0;
+}
+
+}  // namespace
+
 std::int64_t decodeDeadline(const KeyDecoder& decoder) {
     if (decoder.pending.empty() && !decoder.discarding) return -1;
-    return decoder.pendingSinceMs + kEscapePauseMs;
+    const bool answerDue = decoder.pendingSinceMs < decoder.answersDueUntilMs &&
+                           !decoder.discarding && mayBeginAnswer(decoder.pending);
+    return decoder.pendingSinceMs + (answerDue ? kAnswerPauseMs : kEscapePauseMs);
 }
 
 }  // namespace yagi

@@ -17,6 +17,10 @@ struct KeyDecoder {
     // Inside a control sequence that grew past kMaxSequenceBytes: its remaining parameter
     // bytes and its final byte are dropped.
     bool discarding = false;
+    // Until then answers to the program's own queries are due: a cut-off sequence that may
+    // begin one (ESC, ESC [, or ESC [ ? and more) waits kAnswerPauseMs instead of the escape
+    // pause, so that an answer split on its way is not taken for typed keys. -1: none due.
+    std::int64_t answersDueUntilMs = -1;
 };
 
 // The longest control sequence that is decoded; a longer one is dropped whole, so that
@@ -25,6 +29,8 @@ inline constexpr std::size_t kMaxSequenceBytes = 64;
 
 // A lone Escape, or an incomplete sequence, is resolved when this long passes with no byte.
 inline constexpr int kEscapePauseMs = 25;
+// How long a cut-off sequence that may begin an answer waits while answers are due.
+inline constexpr int kAnswerPauseMs = 250;
 
 // Decodes bytes that arrived at nowMs (a monotonic clock); what is complete goes to out.
 void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs,

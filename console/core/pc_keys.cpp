@@ -81,8 +81,8 @@ void addSuspend(Events& out) {
 }
 
 // A typed character: its code page 437 code, or nothing when the code page has none. Control
-// characters (C0, DEL, C1) are not characters here; the glyphs of codes 1-31 and 127 are not
-// looked up either, since those codes are keys.
+// characters (C0, DEL, C1) are not characters here; the glyphs of codes 1-31 are not looked up
+// either, since those codes are keys. The glyph of 127 (U+2302) is typed as code 127.
 void addCharacter(Events& out, char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return;
     const int code = unicodeToCp437(c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,9 +32,10 @@ struct Display {
 // The keys typed on the keyboard.
 struct KeySource {
     virtual ~KeySource() = default;
-    // Adds the keys and break requests typed since the last look to out, without waiting.
-    // False when the keyboard has gone (the terminal hung up), after what came before it.
-    virtual bool collect(std::vector<KeyEvent>& out) = 0;
+    // Adds the keys and break requests typed since the last look to out, without waiting, and
+    // no more than room keys: what does not fit waits where it is (in the terminal). False when
+    // the keyboard has gone (the terminal hung up), after what came before it.
+    virtual bool collect(std::vector<KeyEvent>& out, std::size_t room) = 0;
     // Sleeps until input may have arrived, a signal needs attention, or timeoutMs have passed
     // (-1: no time limit). Spurious returns are allowed. False when the keyboard has gone.
     virtual bool wait(int timeoutMs) = 0;
@@ -41,14 +43,19 @@ struct KeySource {
     virtual bool connected() const { return true; }
 };
 
+enum class ToneStop { Stopped, LeftBehind };
+
 // The clock that drives the tone player, with the sound output it feeds.
 struct ToneOutput {
     virtual ~ToneOutput() = default;
     // Starts driving the player of q; at the stop, abandon() tells whether to throw away what
     // has not been heard yet.
     virtual void start(ToneQueue& q, std::function<bool()> abandon) = 0;
-    // Lets what is queued be heard (unless abandoned) and stops driving the player.
-    virtual void stop(ToneQueue& q) = 0;
+    // Lets what is queued be heard (unless abandoned) and stops driving the player, waiting for
+    // it only a bounded time. LeftBehind: a thread of the output could not be stopped (stuck in
+    // a sound library) and runs on; the process must then end without the libraries' exit
+    // handlers, which would tear down what that thread still uses.
+    virtual ToneStop stop(ToneQueue& q) = 0;
 };
 
 }  // namespace yagi

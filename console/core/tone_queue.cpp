@@ -32,6 +32,7 @@ void becomeIdle(ToneQueue& q) {
 void startPlayer(ToneQueue& q) {
     q.state = PlayerState::Sounding;
     q.hasTone = false;
+    q.deviceProgressAt = std::chrono::steady_clock::now();
 }
 
 // One sub-tick with the lock held.
@@ -119,6 +120,14 @@ void stopPlayer(ToneQueue& q) {
 
 SpeakerDivisor stepPlayer(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
+    return stepLocked(q);
+}
+
+std::optional<SpeakerDivisor> stepPlayerOnDevice(ToneQueue& q,
+                                                 std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(q.mutex);
+    if (!q.deviceDriven) return std::nullopt;
+    q.deviceProgressAt = now;
     return stepLocked(q);
 }
 

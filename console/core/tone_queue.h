@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace yagi {
@@ -62,6 +64,11 @@ struct ToneQueue {
     // audio clock, where no thread can). Empty: a thread drives the player, and the wait sleeps
     // on changed.
     std::function<void()> passTime;
+    // The sound device's clock advances the player until it is found stuck (or fails); from
+    // then on its steps are refused and the monotonic clock stands in. deviceProgressAt is the
+    // last step the device took, or the start of the player, whichever is later.
+    bool deviceDriven = true;
+    std::chrono::steady_clock::time_point deviceProgressAt{};
 };
 
 // What a look at the queue shows, for waiting and for tests.
@@ -87,6 +94,10 @@ void stopPlayer(ToneQueue& q);
 
 // One sub-tick of the player: what the speaker does during it.
 SpeakerDivisor stepPlayer(ToneQueue& q);
+// One sub-tick taken by the sound device's clock at now; refused (nothing) once the device no
+// longer drives the player.
+std::optional<SpeakerDivisor> stepPlayerOnDevice(ToneQueue& q,
+                                                 std::chrono::steady_clock::time_point now);
 // subTicks sub-ticks of the player, the speaker's output for each.
 std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks);
 

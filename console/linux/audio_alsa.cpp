@@ -1,6 +1,11 @@
 // The default sound device through ALSA.
 
 #include <alsa/asoundlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "console/core/audio_output.h"
 
@@ -89,9 +94,56 @@ bool configure(AlsaOutput& out) {
     return ok && snd_pcm_prepare(pcm) >= 0;
 }
 
+// The library reads its configuration to the end, however long: a configuration that is a
+// device (/dev/zero) or a FIFO would keep it reading or waiting for ever. The files it reads
+// first, the ones ALSA_CONFIG_PATH names or the system's, and the user's and system's own
+// settings that those load, must be regular files of a sensible size, or missing.
+constexpr off_t kLargestConfig = 1 << 20;
+
+bool sensibleConfigFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return true;  // missing: the library skips it
+    return S_ISREG(st.st_mode) && st.st_size <= kLargestConfig;
+}
+
+bool configurationIsSensible() {
+    std::string paths;
+    if (const char* p = std::getenv("ALSA_CONFIG_PATH"); p != nullptr && *p != '\0') {
+        paths = p;
+    } else {
+        paths = "/usr/share/alsa/alsa.conf";
+    }
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (home != nullptr) paths += std::string(":") + home + "/.asoundrc";
+    if (xdg != nullptr && *xdg != '\0') {
+        paths += std::string(":") + xdg + "/alsa/asoundrc";
+    } else if (home != nullptr) {
+        paths += std::string(":") + home + "/.config/alsa/asoundrc";
+    }
+    paths += ":/etc/asound.conf";
+    std::string_view rest = paths;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view path = rest.substr(0, colon);
+        if (!path.empty() && !sensibleConfigFile(std::string(path))) return false;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return true;
+}
+
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// The sound libraries (and the sound server's client library that ALSA may load) are not built
+// for the thread sanitizer, which cannot see how they synchronise their own threads.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libpulsecommon\nrace:libpulse.so\nrace:libasound.so\n";
+}
+#endif
+
 std::unique_ptr<AudioOutput> openDefaultAudio() {
+    if (!configurationIsSensible()) return nullptr;
     snd_lib_error_set_handler(quietAlsa);
     auto out = std::make_unique<AlsaOutput>();
     // Opened without blocking, so that a busy device is a failure rather than a wait.

@@ -24,18 +24,35 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind) {
     return true;
 }
 
+namespace {
+
+// How long after the queries their answers are expected at most; the device attributes, which
+// every terminal answers last, end the wait earlier.
+constexpr int kAnswerWindowMs = 1000;
+
+}  // namespace
+
 void TerminalKeys::sendQueries() {
     std::string q = kKittyQuery;
     q += kCursorShapeQuery;
     q += kDeviceAttributesQuery;
     session.write(q);
     queriesSent = true;
+    decoder.answersDueUntilMs = monotonicMs() + kAnswerWindowMs;
 }
 
-bool TerminalKeys::readAvailable() {
+bool TerminalKeys::readAvailable(std::size_t keyRoom) {
     if (gone) return false;
     char buffer[4096];
     for (;;) {
+        // Only as many bytes are read as leave room for every key they can make (one a byte,
+        // and one more for a sequence they complete); the rest waits in the terminal. At the
+        // end keys are no longer kept, and all is read.
+        std::size_t room = sizeof buffer;
+        if (!ending) {
+            if (events.size() + 1 >= keyRoom) return true;
+            room = std::min(room, keyRoom - events.size() - 1);
+        }
         pollfd p{session.inFd, POLLIN, 0};
         const int r = poll(&p, 1, 0);
         if (r < 0 && errno == EINTR) continue;
@@ -44,7 +61,7 @@ bool TerminalKeys::readAvailable() {
             gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
             return !gone;
         }
-        const ssize_t n = ::read(session.inFd, buffer, sizeof buffer);
+        const ssize_t n = ::read(session.inFd, buffer, room);
         if (n > 0) {
             // A line feed typed ahead was the Enter key.
             const auto typed = static_cast<std::size_t>(n);
@@ -86,8 +103,10 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
                     session.startCursorShape.compare_exchange_strong(none, e.key.character);
                 }
                 break;
-            case KeyEventKind::KittyFlags:
             case KeyEventKind::DeviceAttributes:
+                decoder.answersDueUntilMs = -1;  // the last answer is in
+                [[fallthrough]];
+            case KeyEventKind::KittyFlags:
                 if (noteTerminalAnswer(kitty, e.kind) && !ending) {
                     session.kittySupported.store(true);
                     pushKittyFlagsIfReady(session);
@@ -98,8 +117,8 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
     events.clear();
 }
 
-bool TerminalKeys::collect(std::vector<KeyEvent>& out) {
-    const bool alive = readAvailable();
+bool TerminalKeys::collect(std::vector<KeyEvent>& out, std::size_t room) {
+    const bool alive = readAvailable(room);
     resolvePause();
     deliver(&out);
     return alive;
@@ -144,7 +163,7 @@ void TerminalKeys::awaitAnswers(int maxMs) {
         const int r = poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & POLLIN) == 0) return;
-        const bool alive = readAvailable();
+        const bool alive = readAvailable(0);
         deliver(nullptr);
         if (!alive) return;
     }

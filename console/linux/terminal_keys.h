@@ -23,7 +23,7 @@ bool noteTerminalAnswer(KittyNegotiation& negotiation, KeyEventKind kind);
 struct TerminalKeys : KeySource {
     explicit TerminalKeys(TerminalSession& s) : session(s) {}
 
-    bool collect(std::vector<KeyEvent>& out) override;
+    bool collect(std::vector<KeyEvent>& out, std::size_t room) override;
     bool wait(int timeoutMs) override;
 
     // Sends the kitty keyboard, cursor shape and device attributes queries, once the grid's screen
@@ -48,8 +48,9 @@ struct TerminalKeys : KeySource {
     std::vector<KeyEvent> events;
 
   private:
-    // Reads what is there without waiting; false when the terminal has hung up.
-    bool readAvailable();
+    // Reads what is there without waiting, no more than keyRoom keys' worth unless the terminal
+    // is being given back; false when the terminal has hung up.
+    bool readAvailable(std::size_t keyRoom);
     void resolvePause();
     // Takes the terminal's answers out of the decoded events and hands the rest to out.
     void deliver(std::vector<KeyEvent>* out);

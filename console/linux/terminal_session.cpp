@@ -1,6 +1,7 @@
 #include "console/linux/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,14 +36,51 @@ termios rawModeOf(const termios& original) {
     return t;
 }
 
-void writeAllTo(int fd, std::string_view bytes) noexcept {
+namespace {
+
+// Writes what the terminal takes now, without waiting: the descriptor is made non-blocking for
+// the write and its flags are given back as they were.
+void writeWithoutWaiting(int fd, std::string_view bytes) noexcept {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            break;
+        }
+    }
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
+
+bool terminationAsked(const std::atomic<int>* termination) noexcept {
+    return termination != nullptr && termination->load() != 0;
+}
+
+}  // namespace
+
+void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination) noexcept {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        // Once termination is asked for, a terminal that does not read must not hold the end:
+        // what it takes now is written, the rest is dropped.
+        if (terminationAsked(termination)) {
+            writeWithoutWaiting(fd, bytes.substr(done));
+            return;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking descriptor whose output has backed up: wait until it takes more
+            // (looking at the termination request now and then).
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
         } else {
             return;
         }
@@ -65,16 +103,23 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     session.wakeRead = fds[0];
     session.wakeWrite = fds[1];
-    if (!session.write) session.write = [fd = outFd](std::string_view b) { writeAllTo(fd, b); };
+    if (!session.write) {
+        session.write = [&session](std::string_view b) {
+            writeAllTo(session.outFd, b, session.termination);
+        };
+    }
     if (!session.size) session.size = [fd = outFd] { return terminalSizeOf(fd); };
     if (tcsetattr(inFd, TCSADRAIN, &session.raw) != 0) return false;
     session.active.store(true);
     return true;
 }
 
-void restoreTermios(const TerminalSession& session) noexcept {
+void restoreTermios(const TerminalSession& session, bool now) noexcept {
     if (!session.haveTermios) return;
-    while (tcsetattr(session.inFd, TCSADRAIN, &session.original) != 0 && errno == EINTR) {
+    // The settings normally change once the output has gone out; at a termination, at once,
+    // since a terminal that does not read would keep the output waiting for ever.
+    const int when = now || terminationAsked(session.termination) ? TCSANOW : TCSADRAIN;
+    while (tcsetattr(session.inFd, when, &session.original) != 0 && errno == EINTR) {
     }
 }
 

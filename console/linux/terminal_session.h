@@ -36,6 +36,11 @@ struct TerminalSession {
     std::atomic<bool> repaintNeeded{false};   // size changed or the program was continued
     std::atomic<int> startCursorShape{-1};    // the cursor shape the terminal reported, -1: none
 
+    // The flag that tells the session termination has been asked for (not 0: the signal); once
+    // it is set, writes and the restore no longer wait for a terminal that does not read. Given
+    // by whoever starts the session; none: never asked.
+    const std::atomic<int>* termination = nullptr;
+
     // How bytes reach the terminal (tests record them instead).
     std::function<void(std::string_view)> write;
     // The terminal's size (tests give a fixed one).
@@ -53,9 +58,12 @@ DisplayOptions displayOptionsNow(const TerminalSession& session) noexcept;
 // Settings for the program's raw mode, derived from the settings found.
 termios rawModeOf(const termios& original);
 
-// Writes all bytes to fd, retrying after interruptions; gives up when the terminal is gone.
+// Writes all bytes to fd, retrying after interruptions and waiting while a non-blocking
+// descriptor takes no more; gives up when the terminal is gone. Once termination is asked for
+// (termination, when given, is not 0), writes only what the terminal takes without waiting.
 // Async-signal-safe.
-void writeAllTo(int fd, std::string_view bytes) noexcept;
+void writeAllTo(int fd, std::string_view bytes,
+                const std::atomic<int>* termination = nullptr) noexcept;
 
 // The size of the terminal on fd, or unknown.
 TerminalSize terminalSizeOf(int fd);
@@ -64,8 +72,9 @@ TerminalSize terminalSizeOf(int fd);
 // terminal cannot be used (errno says why).
 bool beginSession(TerminalSession& session, int inFd, int outFd);
 
-// Puts the settings found back. Async-signal-safe.
-void restoreTermios(const TerminalSession& session) noexcept;
+// Puts the settings found back, after the output written so far has gone out unless now is set
+// (or the session's termination flag is set). Async-signal-safe.
+void restoreTermios(const TerminalSession& session, bool now = false) noexcept;
 
 // Wakes the program's wait. Async-signal-safe.
 void wakeProgram(const TerminalSession& session) noexcept;

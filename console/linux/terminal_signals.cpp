@@ -1,5 +1,7 @@
 #include "console/linux/terminal_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,10 +16,9 @@ namespace {
 TerminalSession* handled = nullptr;
 SignalActions told{};
 
-constexpr int kHandled[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP,
-                            SIGCONT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr std::size_t kHandledCount = sizeof kHandled / sizeof kHandled[0];
-struct sigaction found[kHandledCount];
+// The handlers found for each signal taken over, put back by restoreTerminalSignals.
+struct sigaction found[NSIG];
+bool taken[NSIG] = {};
 bool installed = false;
 
 // The default action for sig from now on.
@@ -28,14 +29,39 @@ void resetToDefault(int sig) noexcept {
     sigaction(sig, &dfl, nullptr);
 }
 
+// Writes from inside a handler. Without waiting (dying): the descriptor is made non-blocking for
+// the write, so that a terminal that does not read cannot keep the program from its end.
+void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting) noexcept {
+    const int flags = withoutWaiting ? fcntl(fd, F_GETFL) : -1;
+    const bool setNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (setNonBlocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    int waits = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
+            // A descriptor that has backed up: a second at most for the terminal to take the
+            // rest.
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else if (!(n < 0 && errno == EINTR)) {
+            break;
+        }
+    }
+    if (setNonBlocking) fcntl(fd, F_SETFL, flags);
+}
+
 // Gives the terminal back from inside a handler: the restore sequence and the settings found.
-void giveBack(TerminalSession& s) noexcept {
+// A program about to die waits for the terminal only briefly.
+void giveBack(TerminalSession& s, bool dying) noexcept {
     std::array<char, 128> buffer{};
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeAllTo(s.outFd, std::string_view(buffer.data(), n));
-    restoreTermios(s);
+    writeRaw(s.outFd, buffer.data(), n, dying);
+    restoreTermios(s, dying);
 }
 
 void onBreak(int) {
@@ -54,11 +80,16 @@ void onResize(int) {
     wakeProgram(*handled);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
+    // The handler found is kept the first time only (SIGTSTP's handler installs itself again).
+    if (installed && !taken[sig]) {
+        sigaction(sig, nullptr, &found[sig]);
+        taken[sig] = true;
+    }
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
 }
 
@@ -73,7 +104,7 @@ void retake(TerminalSession& s, bool givenBack) noexcept {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeAllTo(s.outFd, std::string_view(buffer.data(), n));
+        writeRaw(s.outFd, buffer.data(), n, false);
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);
@@ -88,7 +119,7 @@ void onStop(int sig) {
     const int saved = errno;
     const bool ours = handled && handled->active.load();
     if (ours) {
-        giveBack(*handled);
+        giveBack(*handled, false);
         givenBack.store(true);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
@@ -115,7 +146,13 @@ void onContinue(int) {
 }
 
 void onFatal(int sig) {
-    if (handled && handled->active.exchange(false)) giveBack(*handled);
+    if (handled && handled->active.exchange(false)) {
+        giveBack(*handled, true);
+    } else if (handled) {
+        // The program's thread is giving the terminal back already: the settings found are
+        // put back here too, in case it has not got that far (doing it twice is harmless).
+        restoreTermios(*handled, true);
+    }
     resetToDefault(sig);
     // Delivered with the default action as soon as the handler returns.
     raise(sig);
@@ -126,22 +163,34 @@ void onFatal(int sig) {
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions) {
     handled = &session;
     told = actions;
-    for (std::size_t i = 0; i < kHandledCount; ++i) sigaction(kHandled[i], nullptr, &found[i]);
     installed = true;
     install(SIGINT, onBreak);
     install(SIGQUIT, onBreak);
-    install(SIGTERM, onTermination);
-    install(SIGHUP, onTermination);
+    // Not restarted: a write to a terminal that does not read is cut short by them.
+    install(SIGTERM, onTermination, 0);
+    install(SIGHUP, onTermination, 0);
     install(SIGWINCH, onResize);
-    install(SIGTSTP, onStop);
+    // A background read or settings change stops the program as Ctrl+Z does.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop);
     install(SIGCONT, onContinue);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) install(sig, onFatal);
+    // Every other signal whose default action ends the process (SIGPIPE fails the write that
+    // raised it instead, and SIGKILL cannot be caught).
+    // Not restarted either: what the program waits in is cut short for the end.
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
+                    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT}) {
+        install(sig, onFatal, 0);
+    }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, 0);
 }
 
 void restoreTerminalSignals() {
     if (!installed) return;
     installed = false;
-    for (std::size_t i = 0; i < kHandledCount; ++i) sigaction(kHandled[i], &found[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!taken[sig]) continue;
+        taken[sig] = false;
+        sigaction(sig, &found[sig], nullptr);
+    }
 }
 
 }  // namespace yagi

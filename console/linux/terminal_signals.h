@@ -13,9 +13,10 @@ struct SignalActions {
 
 // Installs the handlers that keep the terminal usable whatever happens to the program:
 // SIGINT and SIGQUIT request a break, SIGTERM and SIGHUP ask for termination (both wake the
-// program's wait), SIGWINCH sets the session's repaint flag, SIGTSTP gives the terminal back
-// before stopping and SIGCONT takes it again, and the fatal signals give it back before the
-// program dies. The handlers found are kept. The session must live as long as the program.
+// program's wait), SIGWINCH sets the session's repaint flag, SIGTSTP, SIGTTIN and SIGTTOU give
+// the terminal back before stopping and SIGCONT takes it again, and every other signal that
+// would end the program gives it back before the program dies of it. The handlers found are
+// kept. The session must live as long as the program.
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions);
 // Puts the handlers found back.
 void restoreTerminalSignals();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,12 @@ bool runAudioPlayer(ToneQueue& q, AudioOutput& device, const std::function<bool(
     const std::size_t period = device.periodFrames();
     const long double bufferNs = 1.0e9L * static_cast<long double>(device.bufferFrames()) / rate;
     std::vector<std::int16_t> samples(period);
+    bool refused = false;
+    auto step = [&] {
+        const std::optional<SpeakerDivisor> d = stepPlayerOnDevice(q, Clock::now());
+        if (!d) refused = true;
+        return d.value_or(kSpeakerOff);
+    };
     while (!waitForWork(q)) {
         // A run of sound from the player's start until it falls idle; it begins on a fresh
         // sub-tick, so the first tone starts with the first sample.
@@ -51,7 +58,9 @@ bool runAudioPlayer(ToneQueue& q, AudioOutput& device, const std::function<bool(
         const Clock::time_point start = Clock::now();
         std::uint64_t written = 0;
         for (;;) {
-            synthesize(synth, samples, [&] { return stepPlayer(q); });
+            synthesize(synth, samples, step);
+            // The monotonic clock has taken over: this device was too slow to come back.
+            if (refused) return false;
             if (!device.write(samples)) return false;
             written += period;
             if (stopping(q)) {
@@ -72,7 +81,8 @@ bool runAudioPlayer(ToneQueue& q, AudioOutput& device, const std::function<bool(
     return true;
 }
 
-void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& speaker) {
+void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& speaker,
+                    std::optional<Clock::time_point> firstOrigin) {
     SpeakerDivisor last = kSpeakerOff;
     auto sound = [&](SpeakerDivisor d) {
         if (d == last) return;
@@ -82,7 +92,8 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
     while (!waitForWork(q)) {
         // Step k is due k sub-ticks after the start; a late wake-up catches up, so the
         // player's timing does not drift.
-        const Clock::time_point origin = Clock::now();
+        const Clock::time_point origin = firstOrigin.value_or(Clock::now());
+        firstOrigin.reset();
         std::uint64_t steps = 0;
         bool ended = false;
         while (!ended) {
@@ -105,6 +116,38 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
         }
     }
     sound(kSpeakerOff);
+}
+
+void runStandInClock(ToneQueue& q, std::chrono::milliseconds stall) {
+    std::optional<Clock::time_point> origin;
+    {
+        std::unique_lock lock(q.mutex);
+        for (;;) {
+            if (q.stopRequested) return;
+            const bool sounding = q.state == PlayerState::Sounding;
+            if (!q.deviceDriven || (sounding && Clock::now() - q.deviceProgressAt >= stall)) {
+                q.deviceDriven = false;
+                // Where the device stopped, the player's time goes on: what fell due since then
+                // is caught up at once.
+                if (sounding) origin = q.deviceProgressAt;
+                break;
+            }
+            // While the device keeps up, a look at every fraction of the allowed stall; while
+            // the player is Idle, only when something changes.
+            if (sounding) {
+                q.changed.wait_for(lock, stall / 4);
+            } else {
+                q.changed.wait(lock);
+            }
+        }
+    }
+    runClockPlayer(q, nullptr, origin);
+}
+
+void handOverFromDevice(ToneQueue& q) {
+    std::lock_guard lock(q.mutex);
+    q.deviceDriven = false;
+    q.changed.notify_all();
 }
 
 }  // namespace yagi

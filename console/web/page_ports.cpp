@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -36,12 +37,13 @@ void PageToneOutput::start(ToneQueue& q, std::function<bool()> giveUp) {
     q.passTime = [this] { pass(web_tones::kPumpIntervalMs); };
 }
 
-void PageToneOutput::stop(ToneQueue& q) {
+ToneStop PageToneOutput::stop(ToneQueue& q) {
     while (!(abandon && abandon()) && web_tones::busy(q)) pass(web_tones::kPumpIntervalMs);
     std::lock_guard lock(q.mutex);
     q.clocked = false;
     q.passTime = nullptr;
     queue = nullptr;
+    return ToneStop::Stopped;
 }
 
 void PageToneOutput::pass(int timeoutMs) {
@@ -59,9 +61,10 @@ void PageToneOutput::pass(int timeoutMs) {
     web_tones::pump(*queue);
 }
 
-bool PageKeys::collect(std::vector<KeyEvent>& out) {
-    out.insert(out.end(), typed.begin(), typed.end());
-    typed.clear();
+bool PageKeys::collect(std::vector<KeyEvent>& out, std::size_t room) {
+    const auto n = static_cast<std::ptrdiff_t>(std::min(room, typed.size()));
+    out.insert(out.end(), typed.begin(), typed.begin() + n);
+    typed.erase(typed.begin(), typed.begin() + n);
     return true;
 }
 

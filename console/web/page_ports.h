@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct PageDisplay : Display {
 struct PageToneOutput : ToneOutput {
     void start(ToneQueue& q, std::function<bool()> abandon) override;
     // Lets the page run until what is queued has been heard, unless abandoned.
-    void stop(ToneQueue& q) override;
+    ToneStop stop(ToneQueue& q) override;
     // Lets the page run for about timeoutMs (-1: until a key), advancing the player meanwhile.
     void pass(int timeoutMs);
 
@@ -33,7 +34,8 @@ struct PageToneOutput : ToneOutput {
 // The page's key presses (yagi_key hands them over), as PC keys and break requests.
 struct PageKeys : KeySource {
     explicit PageKeys(PageToneOutput& tonesToAdvance) : tones(tonesToAdvance) {}
-    bool collect(std::vector<KeyEvent>& out) override;
+    // Hands over the presses in order, no more than room; the rest wait here.
+    bool collect(std::vector<KeyEvent>& out, std::size_t room) override;
     bool wait(int timeoutMs) override;
 
     PageToneOutput& tones;

@@ -135,6 +135,42 @@ TEST(CommandLineOnTerminal, AWrongArgumentIsOneLineOnStandardErrorAndStatusTwo) 
     }
 }
 
+// An argument is repeated with its control characters shown, not sent to the terminal: an
+// argument of escape sequences must not retitle the window or clear the screen.
+TEST(CommandLineOnTerminal, AnArgumentsControlCharactersAreShownEscaped) {
+    const ArgumentRun run = runOnTerminal({"\x1b]0;PWNED\x07\x1b[2J\\"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "yagi: unexpected argument '\\e]0;PWNED\\x07\\e[2J\\\\'; see 'yagi --help'\n");
+    expectTerminalUntouched(run);
+}
+
+// The status of a standard output that is a pipe nobody reads any more.
+int statusIntoAClosedPipe(const char* option) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    ::close(fds[0]);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[1]);
+        execl(YAGI_BINARY, YAGI_BINARY, option, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(fds[1]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+TEST(CommandLineOnTerminal, HelpIntoAClosedPipeFailsWithStatusOne) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(statusIntoAClosedPipe(option), 1);
+    }
+}
+
 // Output that cannot be written is a failure, not a silent success.
 TEST(CommandLineOnTerminal, HelpIntoAFullDeviceFails) {
     for (const char* option : {"--help", "--version"}) {

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{"IgnoredKeys",
                              "14\t\x03\x1bOP\x1b[H\x1b[F\x1b[3~\x1b[2~\x1b[C\x1b[A\x1b[6~\x1b[24~5",
                              "145", 49},
-                    EditCase{"Umlaut", "ä", "ä", 47}),
+                    EditCase{"Umlaut", "ä", "ä", 47},
+                    // Code 127 is an ordinary character: typed as its glyph, shown as its glyph.
+                    EditCase{"House", "1⌂5", "1⌂5", 49}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(EntryLine, StopsAt255CharactersAndWrapsPastColumn80) {

@@ -141,6 +141,17 @@ TEST(Flow, OverflowingFrequencyReportsErrorSixAndExitsWithIt) {
     EXPECT_EQ(t.errText, "Error 6  at pgm-ctr: 104 \n");
 }
 
+// The report on standard error cannot be written when nobody reads it; the status still tells.
+TEST(Flow, OverflowWithStandardErrorAClosedPipeStillExitsWithSix) {
+    PtyOptions options = yagiOptions();
+    options.closedStandardError = true;
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t));
+    t.send("1E39\r");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 6);
+    expectRestored(t);
+}
+
 }  // namespace
 
 }  // namespace yagi

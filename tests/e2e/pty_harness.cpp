@@ -219,6 +219,8 @@ PtySession::PtySession(const PtyOptions& options) {
         ::close(master);
         if (login_tty(slave) != 0) _exit(126);
         dup2(errPipe[1], STDERR_FILENO);
+        if (options.nonBlocking)
+            fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (options.jobControl) runJobShell(argv, envp.data(), reportPipe[1], controlPipe[0]);
         execve(argv[0], argv, envp.data());
         _exit(127);
@@ -226,6 +228,10 @@ PtySession::PtySession(const PtyOptions& options) {
     ::close(slave);
     ::close(errPipe[1]);
     errRead = errPipe[0];
+    if (options.closedStandardError) {
+        ::close(errRead);
+        errRead = -1;
+    }
     if (options.jobControl) {
         ::close(reportPipe[1]);
         ::close(controlPipe[0]);
@@ -247,7 +253,7 @@ PtySession::PtySession(const PtyOptions& options) {
         fcntl(jobReportFd, F_SETFL, fcntl(jobReportFd, F_GETFL) | O_NONBLOCK);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
+    if (errRead >= 0) fcntl(errRead, F_SETFL, fcntl(errRead, F_GETFL) | O_NONBLOCK);
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
     answerKitty = options.kittyKeyboard;

@@ -43,14 +43,20 @@ struct PtyOptions {
     // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
     // that libvterm answers), so that the program pushes its keyboard flags.
     bool kittyKeyboard = false;
-    // The terminal's answers to the program's queries are kept back until releaseAnswers(), so
-    // that they reach the program at a moment the test chooses.
+    // The terminal's answers to the program's queries are kept back until releaseAnswers() (or
+    // for good), so that they reach the program at a moment the test chooses, or a test can send
+    // them its own way.
     bool holdAnswers = false;
     // Bytes the terminal has shown before the program starts (the state the user left it in).
     std::string terminalSetup;
     // false: the terminal ignores the alternate screen and the cursor save that goes with it,
     // as GNU screen does by default (altscreen off).
     bool alternateScreen = true;
+    // Standard error is a pipe whose reading end is closed: writing to it fails (or raises
+    // SIGPIPE).
+    bool closedStandardError = false;
+    // The terminal's descriptor is non-blocking (O_NONBLOCK), as other programs may leave it.
+    bool nonBlocking = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also

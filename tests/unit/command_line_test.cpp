@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace yagi {
@@ -101,6 +102,29 @@ TEST(CommandLine, AWrongArgumentIsOneLineOnStandardErrorAndStatusTwo) {
         EXPECT_EQ(p.err,
                   std::string("yagi: unexpected argument '") + argument + "'; see 'yagi --help'\n");
     }
+}
+
+TEST(CommandLine, AnArgumentIsRepeatedWithItsControlCharactersEscaped) {
+    const std::pair<std::string, std::string> kShown[] = {
+        {"145", "145"},
+        {"", ""},
+        {"\x1b]0;PWNED\x07\x1b[2J", "\\e]0;PWNED\\x07\\e[2J"},
+        {"a\\e", "a\\\\e"},  // a typed backslash is told apart from an escaped character
+        {"\t\n\r\x01\x1f\x7f", "\\x09\\x0a\\x0d\\x01\\x1f\\x7f"},
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},  // a C1 control in UTF-8 (CSI)
+        {"\x9b"
+         "2J\xff",
+         "\\x9b2J\\xff"},            // bytes that are no UTF-8
+        {"\xc3", "\\xc3"},           // a cut-off character
+        {"Größe ⌂ ▄", "Größe ⌂ ▄"},  // UTF-8 text stays as typed
+    };
+    for (const auto& [argument, shown] : kShown) {
+        EXPECT_EQ(shownArgument(argument), shown) << testing::PrintToString(argument);
+    }
+    const Printed p = run(CommandLineAction::Usage, "\x1b[2J");
+    EXPECT_EQ(p.err, "yagi: unexpected argument '\\e[2J'; see 'yagi --help'\n");
 }
 
 TEST(CommandLine, RunPrintsNothing) {

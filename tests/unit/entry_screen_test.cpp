@@ -31,7 +31,7 @@ struct AnswerKeys : KeySource {
     std::deque<std::string> answers;
     std::vector<Position> asked;
     std::vector<KeyEvent> typed;
-    bool collect(std::vector<KeyEvent>& out) override {
+    bool collect(std::vector<KeyEvent>& out, std::size_t) override {
         out.insert(out.end(), typed.begin(), typed.end());
         typed.clear();
         return true;

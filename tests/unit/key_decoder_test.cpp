@@ -58,9 +58,9 @@ const Case kCases[] = {
     {"\xC3\xA4", "132/0"}, {"\xC3\x9F", "225/0"}, {"\xC3\x9C", "154/0"},
     {"\xC3\xBC", "129/0"}, {"\xC3\xA9", "130/0"}, {"\xE2\x94\x80", "196/0"},
     {"\xE2\x96\x88", "219/0"}, {"\xE2\x95\xAC", "206/0"}, {"\xC2\xB1", "241/0"},
-    {"\xC2\xA0", "255/0"}, {"\xCE\xB1", "224/0"},
+    {"\xC2\xA0", "255/0"}, {"\xCE\xB1", "224/0"}, {"\xE2\x8C\x82", "127/0"},
     // No code: the glyphs of the control codes, C1 characters, characters outside the page.
-    {"\xE2\x98\xBA", ""}, {"\xE2\x8C\x82", ""}, {"\xE2\x86\x90", ""}, {"\xC2\x85", ""},
+    {"\xE2\x98\xBA", ""}, {"\xE2\x86\x90", ""}, {"\xC2\x85", ""},
     {"\xE2\x82\xAC", ""}, {"\xF0\x9F\x98\x80x", "120/45"},
     // Invalid UTF-8 is dropped, what follows is kept.
     {"\xFF" "a", "97/30"}, {"\xC3" "a", "97/30"}, {"\x80\x80\xC3\xA4", "132/0"},
@@ -249,6 +249,59 @@ TEST(KeyDecoderTest, SplitReadsJoinWithinThePauseOnly) {
         decodeTimeout(decoder, c.gapMs + 1000, out);
         EXPECT_EQ(describe(out), c.events)
             << printable(c.first) << " | " << printable(c.second) << " after " << c.gapMs;
+    }
+}
+
+// While the answers to the program's queries are due, an answer split by more than the escape
+// pause is still one answer; once they are no longer due, the same bytes are typed keys.
+TEST(KeyDecoderTest, AnAnswerSplitWhileAnswersAreDueWaitsLongerThanAnEscape) {
+    const int gap = kEscapePauseMs + 15;
+    const SplitCase cases[] = {
+        {"\x1B", "[?0u", gap, "Kitty(0)"},
+        {"\x1B[", "?0u", gap, "Kitty(0)"},
+        {"\x1B[?", "0u", gap, "Kitty(0)"},
+        {"\x1B[?0", "u", gap, "Kitty(0)"},
+        {"\x1B[?1", "u\x1B[?62c", kAnswerPauseMs - 1, "Kitty(1) DA"},
+        {"\x1B[?62;2", "2c", gap, "DA"},
+        // Beyond the longer pause the cut-off answer is dropped, and what follows is typed.
+        {"\x1B[?0", "u", kAnswerPauseMs, "117/22"},
+        // A typed key is not kept waiting: only what may begin an answer is.
+        {"\x1B[1;", "5A", gap, "53/6 65/30"},
+        {"\xC3", "\xA4x", gap, "120/45"},
+    };
+    for (const SplitCase& c : cases) {
+        for (const bool due : {true, false}) {
+            KeyDecoder decoder;
+            // Answers are due until 1000; afterwards the plain escape pause holds again.
+            decoder.answersDueUntilMs = 1000;
+            const std::int64_t start = due ? 0 : 1000;
+            std::vector<KeyEvent> out;
+            decodeBytes(decoder, c.first, start, out);
+            decodeBytes(decoder, c.second, start + c.gapMs, out);
+            decodeTimeout(decoder, start + c.gapMs + 1000, out);
+            std::vector<KeyEvent> plain;
+            if (!due) {
+                KeyDecoder reference;
+                decodeBytes(reference, c.first, 0, plain);
+                decodeBytes(reference, c.second, c.gapMs, plain);
+                decodeTimeout(reference, c.gapMs + 1000, plain);
+            }
+            EXPECT_EQ(describe(out), due ? c.events : describe(plain))
+                << printable(c.first) << " | " << printable(c.second) << " after " << c.gapMs
+                << (due ? " while due" : " after the window");
+        }
+    }
+}
+
+TEST(KeyDecoderTest, ALoneEscapeWaitsLongerOnlyWhileAnswersAreDue) {
+    for (const std::int64_t at : {0, 1000}) {
+        KeyDecoder decoder;
+        decoder.answersDueUntilMs = 1000;
+        std::vector<KeyEvent> out;
+        decodeBytes(decoder, "\x1B", at, out);
+        EXPECT_EQ(decodeDeadline(decoder), at + (at < 1000 ? kAnswerPauseMs : kEscapePauseMs));
+        decodeTimeout(decoder, decodeDeadline(decoder), out);
+        EXPECT_EQ(describe(out), "27/1");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,35 @@ TEST_F(KeyboardTest, NothingTypedGivesEmptyTextAtOnce) {
 TEST_F(KeyboardTest, OneKeyIsReturnedOnce) {
     keys.type("n");
     EXPECT_EQ(pollKey(), "n");
+    EXPECT_EQ(pollKey(), "");
+}
+
+// The buffer is a ring of fixed size: it keeps the order as it wraps around, and a key pushed
+// while it is full is dropped.
+TEST_F(KeyboardTest, TheBufferHoldsItsCapacityInOrderAcrossTheRing) {
+    std::deque<char> model;
+    char next = 0;
+    auto push = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i, ++next) {
+            const char c = static_cast<char>('a' + next % 26);
+            pushKey(PcKey{static_cast<std::uint8_t>(c), 0});
+            if (model.size() < kKeyBufferCapacity) model.push_back(c);
+        }
+    };
+    auto take = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(pollKey(), Text(1, model.front())) << i;
+            model.pop_front();
+        }
+    };
+    push(kKeyBufferCapacity + 5);
+    EXPECT_EQ(waitingKeys(), kKeyBufferCapacity);
+    for (std::size_t part : {std::size_t{7}, kKeyBufferCapacity / 2 + 3, std::size_t{1}}) {
+        take(part);
+        push(part + 2);
+        EXPECT_EQ(waitingKeys(), kKeyBufferCapacity);
+    }
+    take(kKeyBufferCapacity);
     EXPECT_EQ(pollKey(), "");
 }
 
@@ -109,7 +139,7 @@ TEST_F(KeyboardTest, CtrlCIsNoBreak) {
 TEST_F(KeyboardTest, NextKeyWaitsAndActsOnABreakWhileWaiting) {
     struct BreakWhileWaiting : KeySource {
         int waits = 0;
-        bool collect(std::vector<KeyEvent>&) override { return true; }
+        bool collect(std::vector<KeyEvent>&, std::size_t) override { return true; }
         bool wait(int) override {
             if (++waits > 1) throw ProgramExit{-1};
             requestBreak();  // Ctrl+Break arrives while nothing is typed
@@ -125,7 +155,7 @@ TEST_F(KeyboardTest, WaitForKeyLooksAtTheBreakOnlyWithAKey) {
     struct BreakThenKey : KeySource {
         int waits = 0;
         bool typed = false;
-        bool collect(std::vector<KeyEvent>& out) override {
+        bool collect(std::vector<KeyEvent>& out, std::size_t) override {
             if (typed) out.push_back({KeyEventKind::Key, PcKey{'a', 30}});
             typed = false;
             return true;

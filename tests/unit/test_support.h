@@ -22,8 +22,8 @@ struct ProgramExit {
 // for more keys than it typed fails instead of hanging.
 struct ScriptedKeys : KeySource {
     std::deque<PcKey> script;
-    bool collect(std::vector<KeyEvent>& out) override {
-        while (!script.empty()) {
+    bool collect(std::vector<KeyEvent>& out, std::size_t room) override {
+        for (; !script.empty() && room > 0; --room) {
             out.push_back(KeyEvent{KeyEventKind::Key, script.front()});
             script.pop_front();
         }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -188,6 +190,63 @@ TEST_F(AudioPlayerTest, GreetingThroughTheDeviceThenRest) {
     EXPECT_EQ(device.samples.size() % 480, 0u);
     EXPECT_LT(device.samples.size(), 3 * 2637u + 480);
     checkGreeting(device.samples, 48000);
+}
+
+// A sound device whose second write does not come back until it is let go, as a device stuck in
+// its library would.
+struct StuckDevice : RecordingDevice {
+    std::mutex gate;
+    std::condition_variable opened;
+    bool letGo = false;
+    std::atomic<int> writes{0};
+    bool write(std::span<const std::int16_t> x) override {
+        if (++writes >= 2) {
+            std::unique_lock lock(gate);
+            opened.wait(lock, [&] { return letGo; });
+        }
+        return RecordingDevice::write(x);
+    }
+    void release() {
+        std::lock_guard lock(gate);
+        letGo = true;
+        opened.notify_all();
+    }
+};
+
+TEST_F(AudioPlayerTest, TheMonotonicClockStandsInForAStuckDeviceAndTheDeviceIsRefusedAfter) {
+    StuckDevice device;
+    ToneQueue& q = toneQueue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.clocked = true;
+        q.deviceDriven = true;
+    }
+    playTone(700, 1);
+    playTone(800, 1);
+    playTone(900, 1);
+    bool result = true;
+    std::thread player([&] { result = runAudioPlayer(q, device, nullptr); });
+    std::thread standIn([&] { runStandInClock(q, std::chrono::milliseconds(50)); });
+    // The tones end although the device never takes more than its first period.
+    int waited = 0;
+    waitForIdle(q, [&] { return ++waited > 500; });  // 10 s at most
+    EXPECT_LE(waited, 500) << "the player did not go on without the device";
+    EXPECT_EQ(viewToneQueue(q).state, PlayerState::Idle);
+    EXPECT_EQ(device.writes, 2);
+    // Tones go on being timed by the stand-in; the device, once let go, is refused.
+    playTone(1000, 1);
+    waited = 0;
+    waitForIdle(q, [&] { return ++waited > 500; });
+    EXPECT_EQ(viewToneQueue(q).state, PlayerState::Idle);
+    device.release();
+    player.join();
+    EXPECT_FALSE(result);
+    requestStop();
+    standIn.join();
+    std::lock_guard lock(q.mutex);
+    EXPECT_FALSE(q.deviceDriven);
+    q.deviceDriven = true;
+    q.clocked = false;
 }
 
 }  // namespace
