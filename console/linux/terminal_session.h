@@ -20,6 +20,11 @@ struct TerminalSize {
 struct TerminalSession {
     int inFd = -1;
     int outFd = -1;
+    // The terminal opened once more, non-blocking, for the writes that must not wait (at a
+    // termination, from a dying signal handler). A description of its own: switching outFd to
+    // non-blocking for such a write would race with another thread doing the same and switching
+    // it back, leaving the write to wait after all. -1: not to be had; outFd is switched then.
+    int noWaitFd = -1;
     termios original{};
     termios raw{};
     bool haveTermios = false;
@@ -60,10 +65,10 @@ termios rawModeOf(const termios& original);
 
 // Writes all bytes to fd, retrying after interruptions and waiting while a non-blocking
 // descriptor takes no more; gives up when the terminal is gone. Once termination is asked for
-// (termination, when given, is not 0), writes only what the terminal takes without waiting.
-// Async-signal-safe.
-void writeAllTo(int fd, std::string_view bytes,
-                const std::atomic<int>* termination = nullptr) noexcept;
+// (termination, when given, is not 0), writes only what the terminal takes without waiting,
+// through noWaitFd when there is one. Async-signal-safe.
+void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination = nullptr,
+                int noWaitFd = -1) noexcept;
 
 // The size of the terminal on fd, or unknown.
 TerminalSize terminalSizeOf(int fd);

@@ -29,10 +29,14 @@ void resetToDefault(int sig) noexcept {
     sigaction(sig, &dfl, nullptr);
 }
 
-// Writes from inside a handler. Without waiting (dying): the descriptor is made non-blocking for
-// the write, so that a terminal that does not read cannot keep the program from its end.
-void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting) noexcept {
-    const int flags = withoutWaiting ? fcntl(fd, F_GETFL) : -1;
+// Writes from inside a handler. Without waiting (dying): through the session's non-blocking
+// description of the terminal (or with the descriptor made non-blocking for the write where
+// there is none), so that a terminal that does not read cannot keep the program from its end.
+void writeRaw(const TerminalSession& s, const char* bytes, std::size_t length,
+              bool withoutWaiting) noexcept {
+    const bool own = withoutWaiting && s.noWaitFd >= 0;
+    const int fd = own ? s.noWaitFd : s.outFd;
+    const int flags = withoutWaiting && !own ? fcntl(fd, F_GETFL) : -1;
     const bool setNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     if (setNonBlocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
@@ -60,7 +64,7 @@ void giveBack(TerminalSession& s, bool dying) noexcept {
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n, dying);
+    writeRaw(s, buffer.data(), n, dying);
     restoreTermios(s, dying);
 }
 
@@ -104,7 +108,7 @@ void retake(TerminalSession& s, bool givenBack) noexcept {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeRaw(s.outFd, buffer.data(), n, false);
+        writeRaw(s, buffer.data(), n, false);
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);
