@@ -29,10 +29,16 @@ void resetToDefault(int sig) noexcept {
     sigaction(sig, &dfl, nullptr);
 }
 
-// Writes from inside a handler. Without waiting (dying): the descriptor is made non-blocking for
-// the write, so that a terminal that does not read cannot keep the program from its end.
-void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting) noexcept {
-    const int flags = withoutWaiting ? fcntl(fd, F_GETFL) : -1;
+// How long a handler waits at most for a terminal whose output has backed up to take the rest, in
+// polls of 100 ms: a second, and half a second for a stop, which should come about when asked.
+constexpr int kSecondOfPolls = 10;
+constexpr int kHalfSecondOfPolls = 5;
+
+// Writes from inside a handler. Without blocking: the descriptor is made non-blocking for the
+// write, so that a terminal that does not read cannot keep the program from its end or its stop.
+void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutBlocking,
+              int polls) noexcept {
+    const int flags = withoutBlocking ? fcntl(fd, F_GETFL) : -1;
     const bool setNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     if (setNonBlocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
@@ -41,9 +47,7 @@ void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting
         const ssize_t n = ::write(fd, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
-            // A descriptor that has backed up: a second at most for the terminal to take the
-            // rest.
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < polls) {
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 100);
         } else if (!(n < 0 && errno == EINTR)) {
@@ -53,19 +57,22 @@ void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting
     if (setNonBlocking) fcntl(fd, F_SETFL, flags);
 }
 
-// Gives the terminal back from inside a handler: the restore sequence and the settings found.
-// A program about to die waits for the terminal only briefly.
-void giveBack(TerminalSession& s, bool dying) noexcept {
+// Gives the terminal back from inside a handler: the restore sequence, written without blocking
+// and with at most that many polls for a terminal that has backed up, and the settings found, at
+// once. The line discipline has processed the output as it was written, so settings changed
+// before it has gone out change nothing of it; waiting for it to go out could be for ever.
+void giveBack(TerminalSession& s, int polls) noexcept {
     std::array<char, 128> buffer{};
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n, dying);
-    restoreTermios(s, dying);
+    writeRaw(s.outFd, buffer.data(), n, true, polls);
+    restoreTermios(s, true);
 }
 
-void onBreak(int) {
+void onBreak(int sig) {
     if (told.breakRequested) told.breakRequested();
+    if (handled && told.breakAtOnce && outputStalled(*handled)) told.breakAtOnce(sig);
     if (handled) wakeProgram(*handled);
 }
 
@@ -104,7 +111,7 @@ void retake(TerminalSession& s, bool givenBack) noexcept {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeRaw(s.outFd, buffer.data(), n, false);
+        writeRaw(s.outFd, buffer.data(), n, false, kSecondOfPolls);
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);
@@ -119,7 +126,7 @@ void onStop(int sig) {
     const int saved = errno;
     const bool ours = handled && handled->active.load();
     if (ours) {
-        giveBack(*handled, false);
+        giveBack(*handled, kHalfSecondOfPolls);
         givenBack.store(true);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
@@ -147,7 +154,7 @@ void onContinue(int) {
 
 void onFatal(int sig) {
     if (handled && handled->active.exchange(false)) {
-        giveBack(*handled, true);
+        giveBack(*handled, kSecondOfPolls);
     } else if (handled) {
         // The program's thread is giving the terminal back already: the settings found are
         // put back here too, in case it has not got that far (doing it twice is harmless).
@@ -164,9 +171,9 @@ void installTerminalSignals(TerminalSession& session, const SignalActions& actio
     handled = &session;
     told = actions;
     installed = true;
-    install(SIGINT, onBreak);
-    install(SIGQUIT, onBreak);
     // Not restarted: a write to a terminal that does not read is cut short by them.
+    install(SIGINT, onBreak, 0);
+    install(SIGQUIT, onBreak, 0);
     install(SIGTERM, onTermination, 0);
     install(SIGHUP, onTermination, 0);
     install(SIGWINCH, onResize);
