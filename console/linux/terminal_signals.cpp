@@ -136,7 +136,7 @@ void onStop(int sig) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
-    install(sig, onStop);
+    install(sig, onStop, 0);
     // In an orphaned process group the kernel drops the stop: take the terminal back at once.
     if (ours && givenBack.exchange(false)) retake(*handled, true);
     errno = saved;
@@ -177,8 +177,12 @@ void installTerminalSignals(TerminalSession& session, const SignalActions& actio
     install(SIGTERM, onTermination, 0);
     install(SIGHUP, onTermination, 0);
     install(SIGWINCH, onResize);
-    // A background read or settings change stops the program as Ctrl+Z does.
-    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop);
+    // A background read or settings change stops the program as Ctrl+Z does. Not restarted
+    // either: a write under way when the stop comes goes back to the program's write loop, which
+    // then looks at the termination flag again, and a handler put off until the write returns
+    // (as a thread sanitizer does with the signals it intercepts) still runs while the terminal
+    // does not read.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop, 0);
     install(SIGCONT, onContinue);
     // Every other signal whose default action ends the process (SIGPIPE fails the write that
     // raised it instead, and SIGKILL cannot be caught).
