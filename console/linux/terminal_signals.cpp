@@ -34,11 +34,10 @@ void resetToDefault(int sig) noexcept {
 constexpr int kSecondOfPolls = 10;
 constexpr int kHalfSecondOfPolls = 5;
 
-// Writes from inside a handler. Without blocking: the descriptor is made non-blocking for the
+// Writes from inside a handler, without blocking: the descriptor is made non-blocking for the
 // write, so that a terminal that does not read cannot keep the program from its end or its stop.
-void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutBlocking,
-              int polls) noexcept {
-    const int flags = withoutBlocking ? fcntl(fd, F_GETFL) : -1;
+void writeRaw(int fd, const char* bytes, std::size_t length, int polls) noexcept {
+    const int flags = fcntl(fd, F_GETFL);
     const bool setNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     if (setNonBlocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
@@ -66,7 +65,7 @@ void giveBack(TerminalSession& s, int polls) noexcept {
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n, true, polls);
+    writeRaw(s.outFd, buffer.data(), n, polls);
     restoreTermios(s, true);
 }
 
@@ -103,15 +102,18 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
 // Takes the terminal again after a stop: raw mode (a shell may have changed the settings
 // meanwhile) and a full repaint; the grid's screen is entered again only when the stop gave it
 // back. Entering it a second time would save the cursor of the grid's screen over the one kept
-// for the user's screen and push the keyboard flags twice.
+// for the user's screen and push the keyboard flags twice. The settings change at once (the
+// output has been processed as it was written) and the screen is entered without blocking (a
+// second at most for a terminal that has backed up): a terminal that still does not read must
+// not hold the handler, out of reach of a termination.
 void retake(TerminalSession& s, bool givenBack) noexcept {
-    while (tcsetattr(s.inFd, TCSADRAIN, &s.raw) != 0 && errno == EINTR) {
+    while (tcsetattr(s.inFd, TCSANOW, &s.raw) != 0 && errno == EINTR) {
     }
     if (givenBack) {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeRaw(s.outFd, buffer.data(), n, false, kSecondOfPolls);
+        writeRaw(s.outFd, buffer.data(), n, kSecondOfPolls);
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);

@@ -193,6 +193,25 @@ INSTANTIATE_TEST_SUITE_P(Stops, StalledStop,
                                          StalledStopCase{"Ttou", SIGTTOU, SIGTTOU}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Continued while the terminal still does not read: the program takes the terminal again
+// without waiting for it, and a termination signal still ends it at once.
+TEST(ContinuedUnread, ATerminationSignalEndsTheProgramAtOnce) {
+    PtyOptions options = yagiOptions();
+    options.jobControl = true;
+    PtySession t(options);
+    ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
+    reachResult(t);
+    repaintUnread(t, 200);
+    t.send("\x1a");
+    ASSERT_TRUE(t.waitForStopUnread(seconds(2))) << "not stopped while its output is not read";
+    t.continueJob();
+    std::this_thread::sleep_for(milliseconds(300));
+    t.signal(SIGTERM);
+    EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
+    EXPECT_EQ(exitCodeOf(t.status), 128 + SIGTERM);
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
+
 TEST(NonBlockingTerminal, LosesNoOutputWhileItBacksUp) {
     PtyOptions options = yagiOptions();
     options.nonBlocking = true;
