@@ -116,7 +116,9 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     if (isatty(outFd)) session.noWaitFd = openNoWait(outFd);
     if (!session.write) {
         session.write = [&session](std::string_view b) {
+            session.writingSince.store(monotonicMs());
             writeAllTo(session.outFd, b, session.termination, session.noWaitFd);
+            session.writingSince.store(0);
         };
     }
     if (!session.size) session.size = [fd = outFd] { return terminalSizeOf(fd); };
@@ -134,6 +136,12 @@ void restoreTermios(const TerminalSession& session, bool now) noexcept {
     }
 }
 
+bool outputStalled(const TerminalSession& session) noexcept {
+    constexpr long long kStalledMs = 250;
+    const long long since = session.writingSince.load();
+    return since != 0 && monotonicMs() - since >= kStalledMs;
+}
+
 void wakeProgram(const TerminalSession& session) noexcept {
     if (session.wakeWrite < 0) return;
     const int saved = errno;
@@ -149,7 +157,7 @@ void drainWakePipe(const TerminalSession& session) {
     }
 }
 
-long long monotonicMs() {
+long long monotonicMs() noexcept {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
