@@ -38,6 +38,10 @@ void onTerminationSignal(int sig) noexcept {
     requestTermination(sig);
 }
 
+void onStalledBreakSignal(int sig) noexcept {
+    requestBreakAtOnce(sig);
+}
+
 // Takes over the terminal: signal handling, raw mode, the display, the key source and the tone
 // output; each given back by a teardown step registered as it is taken.
 bool openTerminal() {
@@ -56,7 +60,8 @@ bool openTerminal() {
     // has been asked for.
     session.termination = &c.terminationSignal;
     c.ports.display = &display;
-    installTerminalSignals(session, SignalActions{onBreakSignal, onTerminationSignal});
+    installTerminalSignals(session,
+                           SignalActions{onBreakSignal, onTerminationSignal, onStalledBreakSignal});
     addStep(c.teardown, restoreTerminalSignals);
     if (!beginSession(session, STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "yagi: cannot use the terminal: %s\n", std::strerror(errno));

@@ -19,6 +19,8 @@ void resetConsole() {
         std::lock_guard lock(c.tones.mutex);
         c.tones.clocked = false;
         c.tones.stopRequested = false;
+        c.tones.passTime = nullptr;
+        c.tones.breakOffs = 0;
     }
     c.pendingFault = 0;
     c.step = 0;

@@ -21,7 +21,9 @@ struct Console {
     std::vector<KeyEvent> arriving;
     // Set by the keyboard at any moment (from signal handlers too), cleared by the program.
     std::atomic<bool> breakRequested{false};
-    std::atomic<int> terminationSignal{0};  // the signal that asked the program to end, or 0
+    // The signal that asked the program to end at once (SIGINT or SIGQUIT for a break that could
+    // not wait), or 0.
+    std::atomic<int> terminationSignal{0};
     ToneQueue tones;
     int pendingFault = 0;  // the first arithmetic fault since the last check, or 0
     int step = 0;          // the location number of the step being carried out

@@ -1,5 +1,6 @@
 #include "console/ending.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +8,15 @@
 #include "console/display.h"
 
 namespace yagi {
+
+namespace {
+
+// The status of an end at once asked for by the signal: a break's for the break signals.
+int statusOfTermination(int sig) {
+    return sig == SIGINT || sig == SIGQUIT ? 0 : 128 + sig;
+}
+
+}  // namespace
 
 void leaveProgram(int status, const std::string& errorMessage, const std::string& startFailure) {
     Console& c = console();
@@ -36,12 +46,17 @@ void endProgramWith(int status, const std::string& message, EndWait wait) {
     }
     // A termination signal that cut the wait for the tones short ends the run as it would
     // anywhere else.
-    if (status == 0 && terminationSignal() != 0) status = 128 + terminationSignal();
+    if (status == 0 && terminationSignal() != 0) status = statusOfTermination(terminationSignal());
     leaveProgram(status, message);
 }
 
 void requestTermination(int signal) noexcept {
     console().terminationSignal.store(signal);
+}
+
+void requestBreakAtOnce(int signal) noexcept {
+    int none = 0;
+    console().terminationSignal.compare_exchange_strong(none, signal);
 }
 
 int terminationSignal() {
@@ -50,7 +65,7 @@ int terminationSignal() {
 
 void honourTermination() {
     const int sig = terminationSignal();
-    if (sig != 0) endProgramWith(128 + sig, "", EndWait::No);
+    if (sig != 0) endProgramWith(statusOfTermination(sig), "", EndWait::No);
 }
 
 }  // namespace yagi

@@ -22,7 +22,11 @@ enum class EndWait { ForTones, No };
 
 // A termination signal (SIGTERM, SIGHUP) asks the program to end at once. Async-signal-safe.
 void requestTermination(int signal) noexcept;
-// The signal that asked for termination, or 0.
+// A break that cannot wait for the program to look at the keyboard again (its thread waits for a
+// terminal that does not take its output): the program ends at once, as on a termination, but
+// with a break's status. A termination asked for already stays. Async-signal-safe.
+void requestBreakAtOnce(int signal) noexcept;
+// The signal that asked for termination (SIGINT or SIGQUIT: a break at once), or 0.
 int terminationSignal();
 // Ends the program at once when termination was asked for; called wherever the program waits.
 void honourTermination();

@@ -14,6 +14,16 @@ namespace yagi {
 
 namespace {
 
+// std::bit_cast, or the compiler's own where the C++ library lacks it (older libc++).
+template <typename To, typename From>
+constexpr To bitCast(const From& from) {
+#ifdef __cpp_lib_bit_cast
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+}
+
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 __extension__ typedef unsigned __int128 u128;
@@ -321,14 +331,14 @@ SoftExtended::operator long double() const {
 }
 #elif defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 113
 SoftExtended::SoftExtended(long double value) {
-    const auto bits = std::bit_cast<u128>(value);
+    const auto bits = bitCast<u128>(value);
     ExtendedFlags ignored;
     *this = fromBinary128({static_cast<u64>(bits >> 64), static_cast<u64>(bits)}, ignored);
 }
 
 SoftExtended::operator long double() const {
     const Binary128Bits bits = toBinary128(*this);
-    return std::bit_cast<long double>((static_cast<u128>(bits.high) << 64) | bits.low);
+    return bitCast<long double>((static_cast<u128>(bits.high) << 64) | bits.low);
 }
 #else
 // long double is the double format.
@@ -407,24 +417,23 @@ SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b, ExtendedFlags&
 }
 
 SoftExtended SoftExtended::fromFloat(float value, ExtendedFlags& flags) {
-    const auto bits = std::bit_cast<u32>(value);
+    const auto bits = bitCast<u32>(value);
     return fromParts(fromBinary((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xff),
                                 bits & 0x7fffff, 23, 127, 0xff, flags));
 }
 
 SoftExtended SoftExtended::fromDouble(double value, ExtendedFlags& flags) {
-    const auto bits = std::bit_cast<u64>(value);
+    const auto bits = bitCast<u64>(value);
     return fromParts(fromBinary((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7ff),
                                 bits & ((u64{1} << 52) - 1), 52, 1023, 0x7ff, flags));
 }
 
 float SoftExtended::toFloat(SoftExtended value, ExtendedFlags& flags) {
-    return std::bit_cast<float>(
-        static_cast<u32>(toBinary(value.parts(), kFloatFormat, 23, 127, flags)));
+    return bitCast<float>(static_cast<u32>(toBinary(value.parts(), kFloatFormat, 23, 127, flags)));
 }
 
 double SoftExtended::toDouble(SoftExtended value, ExtendedFlags& flags) {
-    return std::bit_cast<double>(toBinary(value.parts(), kDoubleFormat, 52, 1023, flags));
+    return bitCast<double>(toBinary(value.parts(), kDoubleFormat, 52, 1023, flags));
 }
 
 bool operator==(SoftExtended a, SoftExtended b) {

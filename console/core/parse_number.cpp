@@ -1,8 +1,9 @@
 #include "console/core/parse_number.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
+
+#include "console/core/powers_of_ten.h"
 
 namespace yagi {
 
@@ -44,7 +45,18 @@ int digitValue(int c) {
     return -1;
 }
 
-long double readRadix(Reader& in) {
+// A whole number below 2^64 in the 80-bit format, where every such number is exact.
+template <typename Real>
+Real wholeNumber(std::uint64_t n) {
+    if (n == 0) return Real(0);
+    int shift = 0;
+    while ((n << shift) >> 63 == 0) ++shift;
+    return extendedFromParts<Real>(
+        {false, static_cast<std::uint16_t>(16383 + 63 - shift), n << shift});
+}
+
+template <typename Real>
+Real readRadix(Reader& in) {
     int base = 8;
     switch (in.peek()) {
         case 'B':
@@ -76,17 +88,18 @@ long double readRadix(Reader& in) {
     }
     if (!anyDigit) return 0;
     // The 16 bits read as a signed whole number.
-    return value > 32767 ? static_cast<long double>(static_cast<int>(value) - 65536)
-                         : static_cast<long double>(value);
+    return value > 32767 ? Real(static_cast<int>(value) - 65536) : Real(static_cast<int>(value));
 }
 
-long double powerOfTen(int exponent) {
+template <typename Real>
+Real powerOfTen(int exponent) {
     if (exponent <= kMaxDigits)
-        return static_cast<long double>(kExactPowers[static_cast<std::size_t>(exponent)]);
-    return std::pow(10.0L, static_cast<long double>(exponent));
+        return wholeNumber<Real>(kExactPowers[static_cast<std::size_t>(exponent)]);
+    return extendedFromParts<Real>(roundedPowerOfTen(exponent));
 }
 
-long double readDecimal(Reader& in) {
+template <typename Real>
+Real readDecimal(Reader& in) {
     bool negative = false;
     if (in.peek() == '+' || in.peek() == '-') {
         negative = in.peek() == '-';
@@ -132,23 +145,33 @@ long double readDecimal(Reader& in) {
     const int decimalExponent = exponent - fractionDigits;
     if (decimalExponent < -kMaxDecimalExponent || decimalExponent > kMaxDecimalExponent) return 0;
 
-    const long double mantissa = static_cast<long double>(digits);
-    const long double magnitude = decimalExponent >= 0 ? mantissa * powerOfTen(decimalExponent)
-                                                       : mantissa / powerOfTen(-decimalExponent);
+    const Real mantissa = wholeNumber<Real>(digits);
+    const Real magnitude = decimalExponent >= 0 ? mantissa * powerOfTen<Real>(decimalExponent)
+                                                : mantissa / powerOfTen<Real>(-decimalExponent);
     // The sign comes last, so "-0" is a negative zero.
     return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
 
-long double parseNumber(const Text& text) {
+template <typename Real>
+Real parseNumberIn(const Text& text) {
     Reader in{text};
     while (in.peek() == 32 || in.peek() == 9 || in.peek() == 10) in.skip();
     if (in.peek() == '&') {
         in.skip();
-        return readRadix(in);
+        return readRadix<Real>(in);
     }
-    return readDecimal(in);
+    return readDecimal<Real>(in);
+}
+
+template SoftExtended parseNumberIn<SoftExtended>(const Text& text);
+#ifdef YAGI_X87_LONG_DOUBLE
+template long double parseNumberIn<long double>(const Text& text);
+#endif
+
+Extended parseNumber(const Text& text) {
+    return parseNumberIn<Extended>(text);
 }
 
 }  // namespace yagi

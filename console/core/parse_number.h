@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/core/extended.h"
 #include "console/core/text.h"
 
 namespace yagi {
@@ -8,7 +9,13 @@ namespace yagi {
 // sign, point and exponent (E or D), or a 16-bit whole number in the radix forms &H (hex),
 // &O / &Q / & (octal) and &B (binary). Anything that is not a number, or breaks a limit (more
 // than 18 digits, an exponent beyond the range), reads as 0. Never fails; the rest of the text
-// is ignored.
-long double parseNumber(const Text& text);
+// is ignored. The value is the extended format's: the digits, exact, scaled by a power of ten
+// in one correctly rounded multiplication or division.
+Extended parseNumber(const Text& text);
+
+// The same reading in a chosen extended type (long double on x87, or SoftExtended), so that
+// the software format can be checked against the native one.
+template <typename Real>
+Real parseNumberIn(const Text& text);
 
 }  // namespace yagi

@@ -62,6 +62,20 @@ SpeakerDivisor stepLocked(ToneQueue& q) {
     return out;
 }
 
+// One slice of a wait for the player: the clock's own way of letting time pass, or a sleep
+// until the player has moved as done() asks (at most kLookSlice).
+template <typename Done>
+void waitSlice(ToneQueue& q, std::unique_lock<std::mutex>& lock, Done done) {
+    if (!q.passTime) {
+        q.changed.wait_for(lock, kLookSlice, done);
+        return;
+    }
+    const std::function<void()> pass = q.passTime;
+    lock.unlock();
+    pass();
+    lock.lock();
+}
+
 }  // namespace
 
 void clearToneQueue(ToneQueue& q) {
@@ -94,7 +108,7 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
             lock.lock();
             if (q.count < kToneQueueCapacity) break;
         }
-        q.changed.wait_for(lock, kLookSlice, [&] {
+        waitSlice(q, lock, [&] {
             return q.count < kToneQueueCapacity || q.state == PlayerState::Idle || !q.clocked;
         });
     }
@@ -112,6 +126,7 @@ void stopPlayer(ToneQueue& q) {
     if (q.state == PlayerState::Sounding) {
         becomeIdle(q);
         ++q.restarts;
+        ++q.breakOffs;
         q.changed.notify_all();
         q.clockWake.notify_all();
     }
@@ -154,8 +169,7 @@ void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
             lock.lock();
             if (stop) return;
         }
-        q.changed.wait_for(lock, kLookSlice,
-                           [&] { return !q.clocked || q.state != PlayerState::Sounding; });
+        waitSlice(q, lock, [&] { return !q.clocked || q.state != PlayerState::Sounding; });
     }
 }
 
@@ -166,6 +180,7 @@ ToneQueueView viewToneQueue(ToneQueue& q) {
     v.hasTone = q.hasTone;
     v.sounding = q.sounding;
     v.toneLeft = q.toneLeft;
+    v.breakOffs = q.breakOffs;
     for (int i = 0; i < q.count; ++i) {
         v.waiting.push_back(q.waiting[static_cast<std::size_t>((q.head + i) % kToneQueueCapacity)]);
     }

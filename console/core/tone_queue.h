@@ -57,6 +57,14 @@ struct ToneQueue {
     // never end: a full queue then advances the player itself and waitForIdle returns at once.
     bool clocked = false;
     bool stopRequested = false;  // the clock driving the player is asked to end
+    // How often a zero duration broke the sounding tone off: a clock that makes its sound ahead
+    // of what is heard silences what it made when this changes.
+    std::uint32_t breakOffs = 0;
+    // How a wait for the player (a full queue, waitForIdle) lets about 20 ms pass, called
+    // without the lock: set by a clock that the waiting program drives itself (a web page's
+    // audio clock, where no thread can). Empty: a thread drives the player, and the wait sleeps
+    // on changed.
+    std::function<void()> passTime;
     // The sound device's clock advances the player until it is found stuck (or fails); from
     // then on its steps are refused and the monotonic clock stands in. deviceProgressAt is the
     // last step the device took, or the start of the player, whichever is later.
@@ -78,6 +86,7 @@ struct ToneQueueView {
     QueuedTone sounding{};
     std::uint32_t toneLeft = 0;
     std::vector<QueuedTone> waiting;  // oldest first
+    std::uint32_t breakOffs = 0;
 };
 
 // Empties the queue and makes the player Idle (the clock and stop request stay as they are).

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string>
 
 namespace yagi {
 
@@ -38,37 +39,46 @@ termios rawModeOf(const termios& original) {
 
 namespace {
 
-// Writes what the terminal takes now, without waiting: the descriptor is made non-blocking for
-// the write and its flags are given back as they were.
-void writeWithoutWaiting(int fd, std::string_view bytes) noexcept {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return;
-    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+bool terminationAsked(const std::atomic<int>* termination) noexcept {
+    return termination != nullptr && termination->load() != 0;
+}
+
+// The terminal on fd opened once more as a description of its own, non-blocking.
+int openNoWait(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Writes what the terminal takes now and drops the rest: through noWaitFd when there is one,
+// else with fd made non-blocking for the write and its flags given back as they were.
+void writeWithoutWaiting(int fd, int noWaitFd, std::string_view bytes) noexcept {
+    const int target = noWaitFd >= 0 ? noWaitFd : fd;
+    const int flags = noWaitFd >= 0 ? -1 : fcntl(fd, F_GETFL);
+    if (noWaitFd < 0 && flags < 0) return;
+    const bool switched = noWaitFd < 0 && (flags & O_NONBLOCK) == 0;
+    if (switched) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(target, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (!(n < 0 && errno == EINTR)) {
             break;
         }
     }
-    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
-}
-
-bool terminationAsked(const std::atomic<int>* termination) noexcept {
-    return termination != nullptr && termination->load() != 0;
+    if (switched) fcntl(fd, F_SETFL, flags);
 }
 
 }  // namespace
 
-void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination) noexcept {
+void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination,
+                int noWaitFd) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
         // Once termination is asked for, a terminal that does not read must not hold the end:
         // what it takes now is written, the rest is dropped.
         if (terminationAsked(termination)) {
-            writeWithoutWaiting(fd, bytes.substr(done));
+            writeWithoutWaiting(fd, noWaitFd, bytes.substr(done));
             return;
         }
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -103,9 +113,12 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     session.wakeRead = fds[0];
     session.wakeWrite = fds[1];
+    if (isatty(outFd)) session.noWaitFd = openNoWait(outFd);
     if (!session.write) {
         session.write = [&session](std::string_view b) {
-            writeAllTo(session.outFd, b, session.termination);
+            session.writingSince.store(monotonicMs());
+            writeAllTo(session.outFd, b, session.termination, session.noWaitFd);
+            session.writingSince.store(0);
         };
     }
     if (!session.size) session.size = [fd = outFd] { return terminalSizeOf(fd); };
@@ -123,6 +136,12 @@ void restoreTermios(const TerminalSession& session, bool now) noexcept {
     }
 }
 
+bool outputStalled(const TerminalSession& session) noexcept {
+    constexpr long long kStalledMs = 250;
+    const long long since = session.writingSince.load();
+    return since != 0 && monotonicMs() - since >= kStalledMs;
+}
+
 void wakeProgram(const TerminalSession& session) noexcept {
     if (session.wakeWrite < 0) return;
     const int saved = errno;
@@ -138,7 +157,7 @@ void drainWakePipe(const TerminalSession& session) {
     }
 }
 
-long long monotonicMs() {
+long long monotonicMs() noexcept {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;

@@ -20,6 +20,11 @@ struct TerminalSize {
 struct TerminalSession {
     int inFd = -1;
     int outFd = -1;
+    // The terminal opened once more, non-blocking, for the writes that must not wait (at a
+    // termination, from a dying signal handler). A description of its own: switching outFd to
+    // non-blocking for such a write would race with another thread doing the same and switching
+    // it back, leaving the write to wait after all. -1: not to be had; outFd is switched then.
+    int noWaitFd = -1;
     termios original{};
     termios raw{};
     bool haveTermios = false;
@@ -35,6 +40,8 @@ struct TerminalSession {
     std::atomic<bool> cursorShaped{false};    // the cursor shape has been changed
     std::atomic<bool> repaintNeeded{false};   // size changed or the program was continued
     std::atomic<int> startCursorShape{-1};    // the cursor shape the terminal reported, -1: none
+    // When the program's thread began the write to the terminal under way (monotonicMs), 0: none.
+    std::atomic<long long> writingSince{0};
 
     // The flag that tells the session termination has been asked for (not 0: the signal); once
     // it is set, writes and the restore no longer wait for a terminal that does not read. Given
@@ -60,10 +67,10 @@ termios rawModeOf(const termios& original);
 
 // Writes all bytes to fd, retrying after interruptions and waiting while a non-blocking
 // descriptor takes no more; gives up when the terminal is gone. Once termination is asked for
-// (termination, when given, is not 0), writes only what the terminal takes without waiting.
-// Async-signal-safe.
-void writeAllTo(int fd, std::string_view bytes,
-                const std::atomic<int>* termination = nullptr) noexcept;
+// (termination, when given, is not 0), writes only what the terminal takes without waiting,
+// through noWaitFd when there is one. Async-signal-safe.
+void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination = nullptr,
+                int noWaitFd = -1) noexcept;
 
 // The size of the terminal on fd, or unknown.
 TerminalSize terminalSizeOf(int fd);
@@ -76,13 +83,17 @@ bool beginSession(TerminalSession& session, int inFd, int outFd);
 // (or the session's termination flag is set). Async-signal-safe.
 void restoreTermios(const TerminalSession& session, bool now = false) noexcept;
 
+// Whether the terminal does not take the program's output: a write to it has been under way for
+// a quarter second (a screen takes a terminal that reads a few milliseconds). Async-signal-safe.
+bool outputStalled(const TerminalSession& session) noexcept;
+
 // Wakes the program's wait. Async-signal-safe.
 void wakeProgram(const TerminalSession& session) noexcept;
 // Empties the wake pipe.
 void drainWakePipe(const TerminalSession& session);
 
 // Milliseconds of a monotonic clock.
-long long monotonicMs();
+long long monotonicMs() noexcept;  // async-signal-safe
 
 // Asks the terminal for kitty keyboard flags once it is known to support them and the grid's
 // screen is in use (the flags belong to the screen they are pushed on).

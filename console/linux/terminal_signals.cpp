@@ -29,10 +29,18 @@ void resetToDefault(int sig) noexcept {
     sigaction(sig, &dfl, nullptr);
 }
 
-// Writes from inside a handler. Without waiting (dying): the descriptor is made non-blocking for
-// the write, so that a terminal that does not read cannot keep the program from its end.
-void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting) noexcept {
-    const int flags = withoutWaiting ? fcntl(fd, F_GETFL) : -1;
+// How long a handler waits at most for a terminal whose output has backed up to take the rest, in
+// polls of 100 ms: a second, and half a second for a stop, which should come about when asked.
+constexpr int kSecondOfPolls = 10;
+constexpr int kHalfSecondOfPolls = 5;
+
+// Writes from inside a handler, without blocking: through the session's non-blocking description
+// of the terminal (or with the descriptor made non-blocking for the write where there is none),
+// so that a terminal that does not read cannot keep the program from its end or its stop.
+void writeRaw(const TerminalSession& s, const char* bytes, std::size_t length, int polls) noexcept {
+    const bool own = s.noWaitFd >= 0;
+    const int fd = own ? s.noWaitFd : s.outFd;
+    const int flags = own ? -1 : fcntl(fd, F_GETFL);
     const bool setNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     if (setNonBlocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
@@ -41,9 +49,7 @@ void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting
         const ssize_t n = ::write(fd, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
-            // A descriptor that has backed up: a second at most for the terminal to take the
-            // rest.
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < polls) {
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 100);
         } else if (!(n < 0 && errno == EINTR)) {
@@ -53,19 +59,22 @@ void writeRaw(int fd, const char* bytes, std::size_t length, bool withoutWaiting
     if (setNonBlocking) fcntl(fd, F_SETFL, flags);
 }
 
-// Gives the terminal back from inside a handler: the restore sequence and the settings found.
-// A program about to die waits for the terminal only briefly.
-void giveBack(TerminalSession& s, bool dying) noexcept {
+// Gives the terminal back from inside a handler: the restore sequence, written without blocking
+// and with at most that many polls for a terminal that has backed up, and the settings found, at
+// once. The line discipline has processed the output as it was written, so settings changed
+// before it has gone out change nothing of it; waiting for it to go out could be for ever.
+void giveBack(TerminalSession& s, int polls) noexcept {
     std::array<char, 128> buffer{};
     const std::size_t n =
         composeRestore(buffer.data(), buffer.size(), displayOptionsNow(s), s.kittyPushed.load(),
                        s.cursorShaped.load(), s.textMode.load());
-    writeRaw(s.outFd, buffer.data(), n, dying);
-    restoreTermios(s, dying);
+    writeRaw(s, buffer.data(), n, polls);
+    restoreTermios(s, true);
 }
 
-void onBreak(int) {
+void onBreak(int sig) {
     if (told.breakRequested) told.breakRequested();
+    if (handled && told.breakAtOnce && outputStalled(*handled)) told.breakAtOnce(sig);
     if (handled) wakeProgram(*handled);
 }
 
@@ -96,15 +105,18 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
 // Takes the terminal again after a stop: raw mode (a shell may have changed the settings
 // meanwhile) and a full repaint; the grid's screen is entered again only when the stop gave it
 // back. Entering it a second time would save the cursor of the grid's screen over the one kept
-// for the user's screen and push the keyboard flags twice.
+// for the user's screen and push the keyboard flags twice. The settings change at once (the
+// output has been processed as it was written) and the screen is entered without blocking (a
+// second at most for a terminal that has backed up): a terminal that still does not read must
+// not hold the handler, out of reach of a termination.
 void retake(TerminalSession& s, bool givenBack) noexcept {
-    while (tcsetattr(s.inFd, TCSADRAIN, &s.raw) != 0 && errno == EINTR) {
+    while (tcsetattr(s.inFd, TCSANOW, &s.raw) != 0 && errno == EINTR) {
     }
     if (givenBack) {
         std::array<char, 64> buffer{};
         const std::size_t n = composeReentry(buffer.data(), buffer.size(), s.options,
                                              s.kittyPushed.load(), s.textMode.load());
-        writeRaw(s.outFd, buffer.data(), n, false);
+        writeRaw(s, buffer.data(), n, kSecondOfPolls);
     }
     s.repaintNeeded.store(true);
     wakeProgram(s);
@@ -119,7 +131,7 @@ void onStop(int sig) {
     const int saved = errno;
     const bool ours = handled && handled->active.load();
     if (ours) {
-        giveBack(*handled, false);
+        giveBack(*handled, kHalfSecondOfPolls);
         givenBack.store(true);
     }
     // Stop as the default action would; SIGCONT's handler takes the terminal again.
@@ -129,7 +141,7 @@ void onStop(int sig) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
-    install(sig, onStop);
+    install(sig, onStop, 0);
     // In an orphaned process group the kernel drops the stop: take the terminal back at once.
     if (ours && givenBack.exchange(false)) retake(*handled, true);
     errno = saved;
@@ -147,7 +159,7 @@ void onContinue(int) {
 
 void onFatal(int sig) {
     if (handled && handled->active.exchange(false)) {
-        giveBack(*handled, true);
+        giveBack(*handled, kSecondOfPolls);
     } else if (handled) {
         // The program's thread is giving the terminal back already: the settings found are
         // put back here too, in case it has not got that far (doing it twice is harmless).
@@ -164,14 +176,18 @@ void installTerminalSignals(TerminalSession& session, const SignalActions& actio
     handled = &session;
     told = actions;
     installed = true;
-    install(SIGINT, onBreak);
-    install(SIGQUIT, onBreak);
     // Not restarted: a write to a terminal that does not read is cut short by them.
+    install(SIGINT, onBreak, 0);
+    install(SIGQUIT, onBreak, 0);
     install(SIGTERM, onTermination, 0);
     install(SIGHUP, onTermination, 0);
     install(SIGWINCH, onResize);
-    // A background read or settings change stops the program as Ctrl+Z does.
-    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop);
+    // A background read or settings change stops the program as Ctrl+Z does. Not restarted
+    // either: a write under way when the stop comes goes back to the program's write loop, which
+    // then looks at the termination flag again, and a handler put off until the write returns
+    // (as a thread sanitizer does with the signals it intercepts) still runs while the terminal
+    // does not read.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) install(sig, onStop, 0);
     install(SIGCONT, onContinue);
     // Every other signal whose default action ends the process (SIGPIPE fails the write that
     // raised it instead, and SIGKILL cannot be caught).

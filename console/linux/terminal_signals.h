@@ -9,14 +9,19 @@ namespace yagi {
 struct SignalActions {
     void (*breakRequested)() noexcept = nullptr;           // SIGINT, SIGQUIT
     void (*terminationRequested)(int) noexcept = nullptr;  // SIGTERM, SIGHUP
+    // SIGINT, SIGQUIT while the terminal does not take the program's output: the program's
+    // thread waits in its write and would see the break only once the terminal reads again, so
+    // the program is to end at once (as well as the break being requested).
+    void (*breakAtOnce)(int) noexcept = nullptr;
 };
 
 // Installs the handlers that keep the terminal usable whatever happens to the program:
-// SIGINT and SIGQUIT request a break, SIGTERM and SIGHUP ask for termination (both wake the
-// program's wait), SIGWINCH sets the session's repaint flag, SIGTSTP, SIGTTIN and SIGTTOU give
-// the terminal back before stopping and SIGCONT takes it again, and every other signal that
-// would end the program gives it back before the program dies of it. The handlers found are
-// kept. The session must live as long as the program.
+// SIGINT and SIGQUIT request a break (at once while the output is stalled), SIGTERM and SIGHUP
+// ask for termination (each of them wakes the program's wait and cuts a write under way short),
+// SIGWINCH sets the session's repaint flag, SIGTSTP, SIGTTIN and SIGTTOU give the terminal back
+// before stopping (without waiting long for a terminal that does not read) and SIGCONT takes it
+// again, and every other signal that would end the program gives it back before the program
+// dies of it. The handlers found are kept. The session must live as long as the program.
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions);
 // Puts the handlers found back.
 void restoreTerminalSignals();

@@ -425,6 +425,17 @@ bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
     return waitUntil([this] { return jobStopped; }, timeout);
 }
 
+bool PtySession::waitForStopUnread(std::chrono::milliseconds timeout) {
+    const long long end = nowMs() + timeout.count();
+    while (!jobStopped && jobReportFd >= 0) {
+        const long long left = end - nowMs();
+        if (left <= 0) break;
+        pollfd p{jobReportFd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) > 0) readJobReports();
+    }
+    return jobStopped;
+}
+
 void PtySession::continueJob() {
     jobStopped = false;
     const char byte = 'c';

@@ -91,6 +91,9 @@ struct PtySession {
     void signalGroup(int sig);
     // With jobControl: waits until the shell reports the program stopped; true when it did.
     bool waitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    // As waitForStop, without reading what the program writes meanwhile (a terminal that does
+    // not read).
+    bool waitForStopUnread(std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // With jobControl: the shell gives the foreground back to the stopped program and sends its
     // group SIGCONT.
     void continueJob();

@@ -1,14 +1,19 @@
 // A terminal that stops reading the program's output (a stalled link): a termination signal
-// still ends the program at once; and on a non-blocking descriptor nothing of the output is
-// lost while it backs up.
+// and a break still end the program at once, a stop still stops it at once (and the continue
+// paints the whole screen); and on a non-blocking descriptor nothing of the output is lost while
+// it backs up.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "console/linux/terminal_session.h"
 #include "tests/e2e/yagi_session.h"
 
 namespace yagi {
@@ -83,6 +88,129 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledOutput, testing::Values(SIGTERM, SIGHUP
                          [](const auto& p) {
                              return std::string(p.param == SIGTERM ? "Term" : "Hup");
                          });
+
+// Brings the program to the result screen's menu, settled.
+void reachResult(PtySession& t) {
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    pumpFor(t, 250);
+}
+
+struct StalledBreakCase {
+    const char* name;
+    std::string typed;  // the break key as typed, or
+    int signal;         // the signal sent
+    bool inInputLine;   // the entry screen's input line, else the result screen's menu
+};
+
+void PrintTo(const StalledBreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalledBreak : public testing::TestWithParam<StalledBreakCase> {};
+
+// The break key while the terminal does not read: the program ends at once with a break's status,
+// also in a menu, which otherwise acts on a break only with the next key (no key can follow
+// while the program waits for the terminal to take its screen).
+TEST_P(StalledBreak, EndsTheProgramAtOnce) {
+    const StalledBreakCase& c = GetParam();
+    PtySession t(yagiOptions());
+    if (c.inInputLine) {
+        ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    } else {
+        reachResult(t);
+    }
+    repaintUnread(t, 200);
+    // Still not read: the program has been waiting in its write for a while.
+    std::this_thread::sleep_for(milliseconds(300));
+    if (!c.typed.empty()) {
+        t.send(c.typed);
+    } else {
+        t.signal(c.signal);
+    }
+    EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
+    EXPECT_EQ(exitCodeOf(t.status), 0);
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StalledBreak,
+                         testing::Values(StalledBreakCase{"CtrlBackslashInMenu", "\x1c", 0, false},
+                                         StalledBreakCase{"QuitInMenu", "", SIGQUIT, false},
+                                         StalledBreakCase{"InterruptInMenu", "", SIGINT, false},
+                                         StalledBreakCase{"CtrlBackslashInInputLine", "\x1c", 0,
+                                                          true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct StalledStopCase {
+    const char* name;
+    int signal;  // sent to the program's process group; 0: Ctrl+Z typed
+    int stoppedBy;
+};
+
+void PrintTo(const StalledStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalledStop : public testing::TestWithParam<StalledStopCase> {};
+
+// A stop while the terminal does not read: the program stops at once with the settings given
+// back, and once the terminal reads again the continued program paints its whole screen.
+TEST_P(StalledStop, StopsAtOnceAndRepaintsWholeOnContinue) {
+    const StalledStopCase& c = GetParam();
+    PtyOptions options = yagiOptions();
+    options.jobControl = true;
+    PtySession t(options);
+    ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
+    reachResult(t);
+    repaintUnread(t, 200);
+    if (c.signal == 0) {
+        t.send("\x1a");
+    } else {
+        t.signalGroup(c.signal);
+    }
+    ASSERT_TRUE(t.waitForStopUnread(seconds(2))) << "not stopped while its output is not read";
+    EXPECT_EQ(t.stops, std::vector<int>{c.stoppedBy});
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+    t.settle();
+    t.clearScreen();
+    t.continueJob();
+    ASSERT_TRUE(
+        t.waitUntil([&] { return compareWithFixture(t, "result_145mhz_5").empty(); }, seconds(5)))
+        << compareWithFixture(t, "result_145mhz_5");
+    t.settle();
+    EXPECT_TRUE(t.altScreen);
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), rawModeOf(t.initialTermios)));
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(5))), 0);
+    expectRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StalledStop,
+                         testing::Values(StalledStopCase{"CtrlZ", 0, SIGTSTP},
+                                         StalledStopCase{"Tstp", SIGTSTP, SIGTSTP},
+                                         StalledStopCase{"Ttin", SIGTTIN, SIGTTIN},
+                                         StalledStopCase{"Ttou", SIGTTOU, SIGTTOU}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Continued while the terminal still does not read: the program takes the terminal again
+// without waiting for it, and a termination signal still ends it at once.
+TEST(ContinuedUnread, ATerminationSignalEndsTheProgramAtOnce) {
+    PtyOptions options = yagiOptions();
+    options.jobControl = true;
+    PtySession t(options);
+    ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
+    reachResult(t);
+    repaintUnread(t, 200);
+    t.send("\x1a");
+    ASSERT_TRUE(t.waitForStopUnread(seconds(2))) << "not stopped while its output is not read";
+    t.continueJob();
+    std::this_thread::sleep_for(milliseconds(300));
+    t.signal(SIGTERM);
+    EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
+    EXPECT_EQ(exitCodeOf(t.status), 128 + SIGTERM);
+    EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
 
 TEST(NonBlockingTerminal, LosesNoOutputWhileItBacksUp) {
     PtyOptions options = yagiOptions();

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::set<std::string>> includeGraph() {
     std::map<std::string, std::set<std::string>> graph;
     const fs::path top = YAGI_SOURCE_DIR;
-    for (const char* folder : {"app", "check", "console", "designer"}) {
+    for (const char* folder : {"app", "check", "console", "designer", "web"}) {
         for (const auto& entry : fs::recursive_directory_iterator(top / folder)) {
             const fs::path& p = entry.path();
             if (p.extension() != ".cpp" && p.extension() != ".h") continue;
@@ -41,8 +41,8 @@ std::map<std::string, std::set<std::string>> includeGraph() {
 }
 
 std::string layerOf(const std::string& unit) {
-    for (const char* layer :
-         {"console/core/", "console/linux/", "console/", "designer/", "app/", "check/"}) {
+    for (const char* layer : {"console/core/", "console/linux/", "console/web/", "console/",
+                              "designer/", "app/", "web/", "check/"}) {
         if (unit.rfind(layer, 0) == 0) return layer;
     }
     return "";
@@ -82,8 +82,10 @@ TEST(Layers, EachIncludesOnlyTheLayersBelow) {
         {"console/core/", {"console/core/"}},
         {"console/", {"console/core/", "console/"}},
         {"console/linux/", {"console/core/", "console/linux/"}},
+        {"console/web/", {"console/core/", "console/web/"}},
         {"designer/", {"console/core/", "console/", "designer/"}},
         {"app/", {"console/core/", "console/", "console/linux/", "designer/", "app/"}},
+        {"web/", {"console/core/", "console/", "console/web/", "designer/", "web/"}},
         {"check/", {"console/core/", "console/", "designer/", "check/"}},
     };
     for (const auto& [unit, uses] : includeGraph()) {

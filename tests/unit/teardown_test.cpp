@@ -78,6 +78,23 @@ INSTANTIATE_TEST_SUITE_P(All, WaysOut,
                                                         honourTermination();
                                                     },
                                                     128 + SIGTERM},
+                                         // A break that could not wait: at once, a break's status.
+                                         WayOutCase{"BreakAtOnce",
+                                                    [] {
+                                                        requestBreak();
+                                                        requestBreakAtOnce(SIGQUIT);
+                                                        honourTermination();
+                                                    },
+                                                    0},
+                                         // A termination asked for first stays.
+                                         WayOutCase{"TerminationBeforeBreakAtOnce",
+                                                    [] {
+                                                        requestTermination(SIGHUP);
+                                                        requestBreak();
+                                                        requestBreakAtOnce(SIGINT);
+                                                        checkBreak();
+                                                    },
+                                                    128 + SIGHUP},
                                          WayOutCase{"StartFailure",
                                                     [] { leaveProgram(1, "", "message"); }, 1}),
                          [](const auto& p) { return std::string(p.param.name); });

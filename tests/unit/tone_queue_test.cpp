@@ -295,6 +295,9 @@ TEST_F(ToneTest, FullQueueAfterAStopRestartsThePlayer) {
     fillQueue();
     playTone(1000, 0);
     ASSERT_EQ(view().state, PlayerState::Idle);
+    EXPECT_EQ(view().breakOffs, 1u);
+    playTone(1000, 0);  // nothing sounds: nothing is broken off
+    EXPECT_EQ(view().breakOffs, 1u);
     std::thread program([] { playTone(440, 1); });
     ASSERT_TRUE(
         eventually([](const ToneQueueView& v) { return v.state == PlayerState::Sounding; }));
@@ -419,6 +422,35 @@ TEST_F(ToneTest, TerminationEndsTheWaitOfAFullQueue) {
     program.join();
     EXPECT_EQ(status, 128 + SIGTERM);
     EXPECT_EQ(view().waiting.back().divisor, divisorOf(510));
+}
+
+// A clock that the waiting program drives itself (as in a web page, without threads): both waits
+// for the player let time pass through the queue's passTime, which here advances the player two
+// sub-ticks a call, and end once the player has moved far enough.
+TEST_F(ToneTest, WaitsDriveASelfDrivenClock) {
+    VirtualClock clock;
+    int passes = 0;
+    std::vector<SpeakerDivisor> heard;
+    {
+        std::lock_guard lock(toneQueue().mutex);
+        toneQueue().passTime = [&] {
+            ++passes;
+            const auto out = advance(2);
+            heard.insert(heard.end(), out.begin(), out.end());
+        };
+    }
+    fillQueue();       // the sounding tone has two sub-ticks left
+    playTone(440, 1);  // one pass: the sounding tone ends, the oldest waiting one begins
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(view().waiting.back().divisor, divisorOf(440));
+    waitForTonesIdle();
+    EXPECT_EQ(view().state, PlayerState::Idle);
+    Runs expected{{divisorOf(100), 2}};
+    for (int i = 0; i < kToneQueueCapacity; ++i) expected.emplace_back(divisorOf(200 + 10 * i), 2);
+    expected.emplace_back(divisorOf(440), 32);
+    const Runs got = runsOf(heard);
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(Runs(got.begin(), got.begin() + static_cast<long>(expected.size())), expected);
 }
 
 }  // namespace

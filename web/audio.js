@@ -1,0 +1,96 @@
+'use strict';
+// The page's sound output: the tone player's samples, scheduled on the audio clock. Browsers
+// allow sound only after the user has done something, so the output opens with the first key.
+
+class PageAudio {
+  constructor() {
+    this.context = null;
+    this.output = null;
+    this.sources = new Set();
+    this.recorder = null;
+    this.recorded = [];
+  }
+
+  // Opens the output (from a key press); later calls resume it if the browser suspended it.
+  open() {
+    if (!this.context) {
+      const AudioContextType = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextType) return;
+      try {
+        this.context = new AudioContextType();
+      } catch (e) {
+        return;  // no sound: the tones keep their time silently
+      }
+      this.output = this.context.createGain();
+      this.output.connect(this.context.destination);
+    }
+    if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+  }
+
+  // Seconds on the audio clock, or -1 while no sound is playing out.
+  time() {
+    return this.context && this.context.state === 'running' ? this.context.currentTime : -1;
+  }
+
+  sampleRate() {
+    return this.context ? this.context.sampleRate : 48000;
+  }
+
+  // samples: 16-bit values; startTime on the audio clock.
+  play(samples, startTime) {
+    const buffer = this.context.createBuffer(1, samples.length, this.context.sampleRate);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.output);
+    source.onended = () => this.sources.delete(source);
+    this.sources.add(source);
+    // Samples whose time has passed are left out, so the later ones keep their time.
+    const late = this.context.currentTime - startTime;
+    if (late > 0) {
+      source.start(0, Math.min(late, buffer.duration));
+    } else {
+      source.start(startTime);
+    }
+  }
+
+  breakOff() {
+    for (const source of this.sources) source.stop();
+    this.sources.clear();
+  }
+
+  // Records what the output sends to the speakers, from now on (for the tests).
+  async startRecording() {
+    if (!this.context) return false;
+    if (!this.recorder) {
+      await this.context.audioWorklet.addModule('recorder.js');
+      this.recorder = new AudioWorkletNode(this.context, 'yagi-recorder');
+      this.recorder.port.onmessage = (e) => this.recorded.push(e.data);
+      this.output.connect(this.recorder);
+      this.recorder.connect(this.context.destination);
+    }
+    this.recorded = [];
+    this.recorder.port.postMessage(true);
+    return true;
+  }
+
+  // What was recorded: the sample rate, the audio frame of the first sample, the samples.
+  takeRecording() {
+    if (this.recorder) this.recorder.port.postMessage(false);
+    const blocks = this.recorded;
+    this.recorded = [];
+    const length = blocks.reduce((n, b) => n + b.samples.length, 0);
+    const samples = new Float32Array(length);
+    let at = 0;
+    for (const b of blocks) {
+      samples.set(b.samples, at);
+      at += b.samples.length;
+    }
+    return {
+      sampleRate: this.sampleRate(),
+      firstFrame: blocks.length ? blocks[0].frame : 0,
+      samples: Array.from(samples),
+    };
+  }
+}

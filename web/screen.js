@@ -1,0 +1,142 @@
+'use strict';
+// The PC colour text screen on a canvas: 80x25 cells of 8x16 pixels, the 16 colours, the
+// blinking characters and the cursor mark, and a hidden text copy of the grid in the page for
+// screen readers and tests.
+
+const ROWS = 25;
+const COLUMNS = 80;
+const CELL_WIDTH = 8;
+const CELL_HEIGHT = 16;
+
+// The 16 colours of the PC text screen.
+const PALETTE = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+
+function cssColour(n) {
+  return '#' + PALETTE[n].toString(16).padStart(6, '0');
+}
+
+class TextScreenView {
+  // font: 256 glyphs of 16 bytes; glyphs: the Unicode character of each code.
+  constructor(font, glyphs) {
+    this.font = font;
+    this.glyphs = glyphs;
+    this.element = document.getElementById('screen');
+    this.base = document.getElementById('cells').getContext('2d');
+    this.blinking = document.getElementById('blinking').getContext('2d');
+    this.cursor = document.getElementById('cursor');
+    this.mirror = document.getElementById('mirror');
+    this.baseImage = this.base.createImageData(640, 400);
+    this.blinkImage = this.blinking.createImageData(640, 400);
+    this.basePixels = new Uint32Array(this.baseImage.data.buffer);
+    this.blinkPixels = new Uint32Array(this.blinkImage.data.buffer);
+    // Canvas pixels are bytes R, G, B, A in memory: on a little-endian machine 0xAABBGGRR.
+    this.pixel = PALETTE.map((rgb) =>
+      (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+    this.cells = new Uint8Array(ROWS * COLUMNS * 2).fill(0xff);  // nothing drawn yet
+    this.scale = 1;
+    this.rows = [];
+    for (let r = 0; r < ROWS; ++r) {
+      const row = document.createElement('span');
+      row.className = 'row';
+      this.mirror.appendChild(row);
+      this.mirror.appendChild(document.createTextNode('\n'));
+      this.rows.push(row);
+    }
+    window.addEventListener('resize', () => this.fit());
+    this.fit();
+  }
+
+  // The largest whole-number scale at which the screen fits into the window.
+  fit() {
+    const status = document.getElementById('status');
+    const room = window.innerHeight - status.offsetHeight - 24;
+    this.scale = Math.max(1, Math.floor(Math.min(window.innerWidth / 640, room / 400)));
+    this.element.style.width = 640 * this.scale + 'px';
+    this.element.style.height = 400 * this.scale + 'px';
+    this.placeCursor();
+  }
+
+  // cells: 2000 pairs of character code and attribute, row by row.
+  present(cells, cursorRow, cursorColumn, cursorShown) {
+    let firstRow = ROWS;
+    let lastRow = -1;
+    for (let r = 0; r < ROWS; ++r) {
+      let changed = false;
+      for (let c = 0; c < COLUMNS; ++c) {
+        const i = (r * COLUMNS + c) * 2;
+        if (cells[i] === this.cells[i] && cells[i + 1] === this.cells[i + 1]) continue;
+        this.cells[i] = cells[i];
+        this.cells[i + 1] = cells[i + 1];
+        this.drawCell(r, c, cells[i], cells[i + 1]);
+        changed = true;
+      }
+      if (changed) {
+        firstRow = Math.min(firstRow, r);
+        lastRow = r;
+        this.mirrorRow(r);
+      }
+    }
+    if (lastRow >= 0) {
+      const y = firstRow * CELL_HEIGHT;
+      const h = (lastRow - firstRow + 1) * CELL_HEIGHT;
+      this.base.putImageData(this.baseImage, 0, 0, 0, y, 640, h);
+      this.blinking.putImageData(this.blinkImage, 0, 0, 0, y, 640, h);
+    }
+    this.cursorRow = cursorRow;
+    this.cursorColumn = cursorColumn;
+    this.cursorShown = cursorShown;
+    this.mirror.dataset.cursorRow = cursorRow;
+    this.mirror.dataset.cursorColumn = cursorColumn;
+    this.mirror.dataset.cursorShown = cursorShown ? '1' : '0';
+    this.placeCursor();
+  }
+
+  // A blinking character is drawn on its own layer, which blinks as a whole; the cell below
+  // it shows only the background.
+  drawCell(row, column, code, attribute) {
+    const fg = this.pixel[attribute & 15];
+    const bg = this.pixel[(attribute >> 4) & 7];
+    const blinks = (attribute & 0x80) !== 0;
+    for (let y = 0; y < CELL_HEIGHT; ++y) {
+      const bits = this.font[code * CELL_HEIGHT + y];
+      let at = (row * CELL_HEIGHT + y) * 640 + column * CELL_WIDTH;
+      for (let x = 0; x < CELL_WIDTH; ++x, ++at) {
+        const on = (bits & (0x80 >> x)) !== 0;
+        this.basePixels[at] = on && !blinks ? fg : bg;
+        this.blinkPixels[at] = on && blinks ? fg : 0;
+      }
+    }
+  }
+
+  mirrorRow(row) {
+    let text = '';
+    let attributes = '';
+    for (let c = 0; c < COLUMNS; ++c) {
+      const i = (row * COLUMNS + c) * 2;
+      text += this.glyphs[this.cells[i]];
+      attributes += this.cells[i + 1].toString(16).padStart(2, '0');
+    }
+    this.rows[row].textContent = text;
+    this.rows[row].dataset.attributes = attributes;
+  }
+
+  // The cursor mark: scan lines 13 and 14 of the cell, in the cell's foreground colour.
+  placeCursor() {
+    const style = this.cursor.style;
+    if (!this.cursorShown) {
+      style.display = 'none';
+      return;
+    }
+    const s = this.scale;
+    const i = ((this.cursorRow - 1) * COLUMNS + (this.cursorColumn - 1)) * 2;
+    style.left = (this.cursorColumn - 1) * CELL_WIDTH * s + 'px';
+    style.top = ((this.cursorRow - 1) * CELL_HEIGHT + 13) * s + 'px';
+    style.width = CELL_WIDTH * s + 'px';
+    style.height = 2 * s + 'px';
+    style.background = cssColour(this.cells[i + 1] & 15);
+    style.display = 'block';
+  }
+}
