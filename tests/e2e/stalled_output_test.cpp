@@ -43,14 +43,19 @@ bool endsUnread(PtySession& t, std::chrono::milliseconds limit) {
     return t.exited();
 }
 
-class StalledOutput : public testing::TestWithParam<int> {};
-
-TEST_P(StalledOutput, ATerminationSignalEndsTheProgramAtOnce) {
-    PtySession t(yagiOptions());
+// The result screen shown, its chirp under way.
+void reachResult(PtySession& t) {
     ASSERT_TRUE(waitForEntry(t)) << t.errText;
     t.send("145\r5\r");
     ASSERT_TRUE(waitForResult(t));
     pumpFor(t, 250);
+}
+
+class StalledOutput : public testing::TestWithParam<int> {};
+
+TEST_P(StalledOutput, ATerminationSignalEndsTheProgramAtOnce) {
+    PtySession t(yagiOptions());
+    ASSERT_NO_FATAL_FAILURE(reachResult(t));
     repaintUnread(t, 200);
     t.signal(GetParam());
     EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
@@ -66,10 +71,7 @@ TEST_P(StalledOutput, AFatalSignalEndsTheProgramAtOnce) {
     for (const int sig : {SIGUSR1, SIGSEGV}) {
         SCOPED_TRACE(sig);
         PtySession t(yagiOptions());
-        ASSERT_TRUE(waitForEntry(t)) << t.errText;
-        t.send("145\r5\r");
-        ASSERT_TRUE(waitForResult(t));
-        pumpFor(t, 250);
+        ASSERT_NO_FATAL_FAILURE(reachResult(t));
         repaintUnread(t, 200);
         // Termination asked for first (SIGTERM or SIGHUP), or not at all.
         if (GetParam() == SIGHUP) t.signal(SIGHUP);
@@ -90,13 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledOutput, testing::Values(SIGTERM, SIGHUP
                          });
 
 // Brings the program to the result screen's menu, settled.
-void reachResult(PtySession& t) {
-    ASSERT_TRUE(waitForEntry(t)) << t.errText;
-    t.send("145\r5\r");
-    ASSERT_TRUE(waitForResult(t));
-    pumpFor(t, 250);
-}
-
 struct StalledBreakCase {
     const char* name;
     std::string typed;  // the break key as typed, or
@@ -119,7 +114,7 @@ TEST_P(StalledBreak, EndsTheProgramAtOnce) {
     if (c.inInputLine) {
         ASSERT_TRUE(waitForEntry(t)) << t.errText;
     } else {
-        reachResult(t);
+        ASSERT_NO_FATAL_FAILURE(reachResult(t));
     }
     repaintUnread(t, 200);
     // Still not read: the program has been waiting in its write for a while.
@@ -162,7 +157,7 @@ TEST_P(StalledStop, StopsAtOnceAndRepaintsWholeOnContinue) {
     options.jobControl = true;
     PtySession t(options);
     ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
-    reachResult(t);
+    ASSERT_NO_FATAL_FAILURE(reachResult(t));
     repaintUnread(t, 200);
     if (c.signal == 0) {
         t.send("\x1a");
@@ -200,7 +195,7 @@ TEST(ContinuedUnread, ATerminationSignalEndsTheProgramAtOnce) {
     options.jobControl = true;
     PtySession t(options);
     ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
-    reachResult(t);
+    ASSERT_NO_FATAL_FAILURE(reachResult(t));
     repaintUnread(t, 200);
     t.send("\x1a");
     ASSERT_TRUE(t.waitForStopUnread(seconds(2))) << "not stopped while its output is not read";
@@ -216,10 +211,7 @@ TEST(NonBlockingTerminal, LosesNoOutputWhileItBacksUp) {
     PtyOptions options = yagiOptions();
     options.nonBlocking = true;
     PtySession t(options);
-    ASSERT_TRUE(waitForEntry(t)) << t.errText;
-    t.send("145\r5\r");
-    ASSERT_TRUE(waitForResult(t));
-    pumpFor(t, 250);
+    ASSERT_NO_FATAL_FAILURE(reachResult(t));
     repaintUnread(t, 200);
     t.settle(300);
     EXPECT_EQ(compareWithFixture(t, "result_145mhz_5"), "");
