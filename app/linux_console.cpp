@@ -59,6 +59,7 @@ bool openTerminal() {
     // Writes and the restore stop waiting for a terminal that does not read once termination
     // has been asked for.
     session.termination = &c.terminationSignal;
+    session.breakAtOnce = onStalledBreakSignal;
     c.ports.display = &display;
     installTerminalSignals(session,
                            SignalActions{onBreakSignal, onTerminationSignal, onStalledBreakSignal});
@@ -75,6 +76,8 @@ bool openTerminal() {
     // Keys typed ahead of the start are delivered like any other, Enter included.
     keys.noteTypedAhead();
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };
+    // The break and the suspend key typed while the terminal does not read act at once.
+    session.whileWriting = [](bool inputReady) { return keys.takeWhileWriting(inputReady); };
     // The Linux console knows neither query; its answers would only arrive as stray keys.
     if (!session.options.linuxConsole) session.afterFirstEnter = [] { keys.sendQueries(); };
     c.ports.keys = &keys;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <utility>
 
 #include "console/core/cursor_shape.h"
@@ -133,13 +135,51 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
         }
     }
     events.clear();
+    breakWaiting = false;
 }
 
 bool TerminalKeys::collect(std::vector<KeyEvent>& out, std::size_t room) {
+    collecting = true;
     const bool alive = readAvailable(room);
     resolvePause();
+    const std::size_t before = out.size();
     deliver(&out);
+    collecting = false;
+    const std::size_t handed = out.size() - before;
+    roomWhileWriting = room > handed ? room - handed : 0;
     return alive;
+}
+
+void TerminalKeys::actWhileWriting(std::size_t first) {
+    for (std::size_t i = first; i < events.size();) {
+        if (events[i].kind == KeyEventKind::Suspend) {
+            // The keys before it wait here through the stop, those after it follow.
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+            suspendAsTheTerminalWould(session);
+            continue;
+        }
+        if (events[i].kind == KeyEventKind::Break) breakWaiting = true;
+        ++i;
+    }
+}
+
+bool TerminalKeys::takeWhileWriting(bool inputReady) {
+    if (collecting) return false;
+    if (inputReady && !gone) {
+        const std::size_t first = events.size();
+        inputWaiting = true;
+        readAvailable(roomWhileWriting);
+        actWhileWriting(first);
+        // The terminal is being given back: keys are no longer kept (a break still counts).
+        if (ending) events.clear();
+    }
+    // The program's thread cannot look at the break while it waits in this write: once the
+    // terminal counts as not reading, the break ends the program at once, as Ctrl+\ would as
+    // the quit signal.
+    if (breakWaiting && session.breakAtOnce != nullptr && outputStalled(session)) {
+        session.breakAtOnce(SIGQUIT);
+    }
+    return !gone && !lookAgain;
 }
 
 bool TerminalKeys::wait(int timeoutMs) {

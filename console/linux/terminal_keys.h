@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/core/key_decoder.h"
+#include "console/core/key_ring.h"
 #include "console/core/ports.h"
 #include "console/linux/terminal_session.h"
 
@@ -35,6 +36,13 @@ struct TerminalKeys : KeySource {
     // Counts the bytes typed before the program took the terminal, which are still waiting;
     // called once, right after the terminal has been switched to raw mode.
     void noteTypedAhead();
+    // The session's whileWriting: while a write waits for the terminal to take more, reads what
+    // has been typed (inputReady) within the room the keyboard buffer had left at the last
+    // collect, and acts on the break and the suspend key as their signals would: the suspend key
+    // stops the program at once, a break ends it at once once the output counts as stalled.
+    // Every other key, and a break, waits here in order for the next collect; a sequence cut
+    // off stays pending in the decoder. False when no more is to be read during this write.
+    bool takeWhileWriting(bool inputReady);
 
     TerminalSession& session;
     KeyDecoder decoder{};
@@ -58,6 +66,15 @@ struct TerminalKeys : KeySource {
     static constexpr long long kLookInterval = 10;
     // A look stopped for want of room for the keys: the next one does not wait for the interval.
     bool lookAgain = false;
+    // How many keys the keyboard buffer has room for at least: the room given to the last collect
+    // less what it handed over (the program only takes keys out in between). Bounds what is read
+    // while a write waits.
+    std::size_t roomWhileWriting = kKeyBufferCapacity;
+    // A break has been read while a write waited and not handed over yet.
+    bool breakWaiting = false;
+    // Inside collect: a write from there (the keyboard flags pushed on an answer) must not read
+    // into the events being handed over.
+    bool collecting = false;
 
   private:
     // Reads what is there without waiting, no more than keyRoom keys' worth unless the terminal
@@ -66,6 +83,9 @@ struct TerminalKeys : KeySource {
     void resolvePause();
     // Takes the terminal's answers out of the decoded events and hands the rest to out.
     void deliver(std::vector<KeyEvent>* out);
+    // Stops the program for each suspend key among the events from first on (taking it out) and
+    // notes a break among them; the keys stay.
+    void actWhileWriting(std::size_t first);
 };
 
 }  // namespace yagi

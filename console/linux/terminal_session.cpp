@@ -97,6 +97,36 @@ void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* terminat
     }
 }
 
+void writeToTerminal(TerminalSession& session, std::string_view bytes) {
+    if (session.noWaitFd < 0 || !session.whileWriting) {
+        writeAllTo(session.outFd, bytes, session.termination, session.noWaitFd);
+        return;
+    }
+    // The bytes go through the description that does not wait, so that the wait for the
+    // terminal to take more is a poll that also sees the keys typed meanwhile.
+    bool watching = true;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (terminationAsked(session.termination)) {
+            writeWithoutWaiting(session.outFd, session.noWaitFd, bytes.substr(done));
+            return;
+        }
+        const ssize_t n = ::write(session.noWaitFd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p[2] = {{session.noWaitFd, POLLOUT, 0},
+                           {watching ? session.inFd : -1, POLLIN, 0}};
+            const int r = poll(p, 2, 100);
+            watching = session.whileWriting(r > 0 && p[1].revents != 0) && watching;
+        } else {
+            return;
+        }
+    }
+}
+
 TerminalSize terminalSizeOf(int fd) {
     winsize ws{};
     if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {};
@@ -117,7 +147,7 @@ bool beginSession(TerminalSession& session, int inFd, int outFd) {
     if (!session.write) {
         session.write = [&session](std::string_view b) {
             session.writingSince.store(monotonicMs());
-            writeAllTo(session.outFd, b, session.termination, session.noWaitFd);
+            writeToTerminal(session, b);
             session.writingSince.store(0);
         };
     }

@@ -48,8 +48,20 @@ struct TerminalSession {
     // by whoever starts the session; none: never asked.
     const std::atomic<int>* termination = nullptr;
 
+    // What a break does while the terminal does not take the program's output: the program's
+    // thread waits in its write and would act on the break only once the terminal reads again,
+    // so the program is to end at once (with the signal's status: SIGQUIT for Ctrl+\). Given by
+    // whoever starts the session; none: the break waits for the program's next look.
+    void (*breakAtOnce)(int) noexcept = nullptr;
+
     // How bytes reach the terminal (tests record them instead).
     std::function<void(std::string_view)> write;
+    // Runs each time a write that waits for the terminal to take more wakes (at least every
+    // 100 ms), inputReady when the terminal's input has something: takes the keys typed
+    // meanwhile, so that the break and the suspend key act while the terminal does not read.
+    // Returns whether the input is still to be watched during this write (false: no room for
+    // more keys, or the terminal gone). None: the input waits for the write to end.
+    std::function<bool(bool inputReady)> whileWriting;
     // The terminal's size (tests give a fixed one).
     std::function<TerminalSize()> size;
     // Runs just before the terminal is given back (collects late answers to queries).
@@ -71,6 +83,11 @@ termios rawModeOf(const termios& original);
 // through noWaitFd when there is one. Async-signal-safe.
 void writeAllTo(int fd, std::string_view bytes, const std::atomic<int>* termination = nullptr,
                 int noWaitFd = -1) noexcept;
+
+// Writes all bytes to the session's terminal as writeAllTo does; while the terminal takes no
+// more, also watches its input and runs whileWriting (when the session has it and a description
+// of its own that does not wait, through which the bytes go then). For the program's thread.
+void writeToTerminal(TerminalSession& session, std::string_view bytes);
 
 // The size of the terminal on fd, or unknown.
 TerminalSize terminalSizeOf(int fd);

@@ -91,12 +91,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledOutput, testing::Values(SIGTERM, SIGHUP
                              return std::string(p.param == SIGTERM ? "Term" : "Hup");
                          });
 
-// Brings the program to the result screen's menu, settled.
+// Options for a terminal that speaks the kitty keyboard protocol, or not. With it, the program
+// pushes its keyboard flags and the break and suspend keys arrive as sequences, not as the
+// signals of the terminal's quit and suspend characters.
+PtyOptions stalledOptions(bool kitty) {
+    PtyOptions o = yagiOptions();
+    o.kittyKeyboard = kitty;
+    return o;
+}
+
+// The keyboard flags are on the terminal when the output stalls: the keys come as sequences.
+void expectKittyFlagsPushed(const PtySession& t) {
+    EXPECT_NE(t.raw.find(kKittyPush), std::string::npos) << "keyboard flags not pushed";
+}
+
 struct StalledBreakCase {
     const char* name;
     std::string typed;  // the break key as typed, or
     int signal;         // the signal sent
     bool inInputLine;   // the entry screen's input line, else the result screen's menu
+    bool kitty;         // the terminal speaks the kitty keyboard protocol
 };
 
 void PrintTo(const StalledBreakCase& c, std::ostream* os) {
@@ -110,12 +124,14 @@ class StalledBreak : public testing::TestWithParam<StalledBreakCase> {};
 // while the program waits for the terminal to take its screen).
 TEST_P(StalledBreak, EndsTheProgramAtOnce) {
     const StalledBreakCase& c = GetParam();
-    PtySession t(yagiOptions());
+    PtySession t(stalledOptions(c.kitty));
     if (c.inInputLine) {
         ASSERT_TRUE(waitForEntry(t)) << t.errText;
+        pumpFor(t, 100);  // the terminal's answers taken
     } else {
         ASSERT_NO_FATAL_FAILURE(reachResult(t));
     }
+    if (c.kitty) expectKittyFlagsPushed(t);
     repaintUnread(t, 200);
     // Still not read: the program has been waiting in its write for a while.
     std::this_thread::sleep_for(milliseconds(300));
@@ -129,18 +145,26 @@ TEST_P(StalledBreak, EndsTheProgramAtOnce) {
     EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, StalledBreak,
-                         testing::Values(StalledBreakCase{"CtrlBackslashInMenu", "\x1c", 0, false},
-                                         StalledBreakCase{"QuitInMenu", "", SIGQUIT, false},
-                                         StalledBreakCase{"InterruptInMenu", "", SIGINT, false},
-                                         StalledBreakCase{"CtrlBackslashInInputLine", "\x1c", 0,
-                                                          true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StalledBreak,
+    testing::Values(StalledBreakCase{"CtrlBackslashInMenu", "\x1c", 0, false, false},
+                    StalledBreakCase{"QuitInMenu", "", SIGQUIT, false, false},
+                    StalledBreakCase{"InterruptInMenu", "", SIGINT, false, false},
+                    StalledBreakCase{"CtrlBackslashInInputLine", "\x1c", 0, true, false},
+                    StalledBreakCase{"KittyCtrlBackslashInMenu", "\x1b[92;5u", 0, false, true},
+                    StalledBreakCase{"KittyCtrlBackslashInInputLine", "\x1b[92;5u", 0, true, true},
+                    StalledBreakCase{"OtherKeysCtrlBackslashInMenu", "\x1b[27;5;92~", 0, false,
+                                     true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct StalledStopCase {
     const char* name;
     int signal;  // sent to the program's process group; 0: Ctrl+Z typed
     int stoppedBy;
+    bool kitty;  // Ctrl+Z typed on a terminal that speaks the kitty keyboard protocol
+    // Typed just before the stop, on the result screen's menu: "a" opens the gamma match once
+    // the program runs again.
+    std::string typedBefore;
 };
 
 void PrintTo(const StalledStopCase& c, std::ostream* os) {
@@ -153,14 +177,16 @@ class StalledStop : public testing::TestWithParam<StalledStopCase> {};
 // back, and once the terminal reads again the continued program paints its whole screen.
 TEST_P(StalledStop, StopsAtOnceAndRepaintsWholeOnContinue) {
     const StalledStopCase& c = GetParam();
-    PtyOptions options = yagiOptions();
+    PtyOptions options = stalledOptions(c.kitty);
     options.jobControl = true;
     PtySession t(options);
     ASSERT_GT(t.programPid, 0) << "the shell did not start the program";
     ASSERT_NO_FATAL_FAILURE(reachResult(t));
+    if (c.kitty) expectKittyFlagsPushed(t);
     repaintUnread(t, 200);
+    t.send(c.typedBefore);
     if (c.signal == 0) {
-        t.send("\x1a");
+        t.send(c.kitty ? "\x1b[122;5u" : "\x1a");
     } else {
         t.signalGroup(c.signal);
     }
@@ -170,22 +196,30 @@ TEST_P(StalledStop, StopsAtOnceAndRepaintsWholeOnContinue) {
     t.settle();
     t.clearScreen();
     t.continueJob();
-    ASSERT_TRUE(
-        t.waitUntil([&] { return compareWithFixture(t, "result_145mhz_5").empty(); }, seconds(5)))
-        << compareWithFixture(t, "result_145mhz_5");
+    // The keys typed before the stop are answered after it: the gamma match for "a".
+    const std::string shown = c.typedBefore.empty() ? "result_145mhz_5" : "gamma_145mhz";
+    ASSERT_TRUE(t.waitUntil([&] { return compareWithFixture(t, shown).empty(); }, seconds(5)))
+        << compareWithFixture(t, shown);
     t.settle();
     EXPECT_TRUE(t.altScreen);
     EXPECT_TRUE(sameLineSettings(t.currentTermios(), rawModeOf(t.initialTermios)));
+    if (!c.typedBefore.empty()) {
+        t.send("\x1b");  // back from the gamma match
+        ASSERT_TRUE(waitForResult(t)) << screenPicture(t);
+    }
     t.send("\x1b");
     EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(5))), 0);
     expectRestored(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StalledStop,
-                         testing::Values(StalledStopCase{"CtrlZ", 0, SIGTSTP},
-                                         StalledStopCase{"Tstp", SIGTSTP, SIGTSTP},
-                                         StalledStopCase{"Ttin", SIGTTIN, SIGTTIN},
-                                         StalledStopCase{"Ttou", SIGTTOU, SIGTTOU}),
+                         testing::Values(StalledStopCase{"CtrlZ", 0, SIGTSTP, false, ""},
+                                         StalledStopCase{"Tstp", SIGTSTP, SIGTSTP, false, ""},
+                                         StalledStopCase{"Ttin", SIGTTIN, SIGTTIN, false, ""},
+                                         StalledStopCase{"Ttou", SIGTTOU, SIGTTOU, false, ""},
+                                         StalledStopCase{"KittyCtrlZ", 0, SIGTSTP, true, ""},
+                                         StalledStopCase{"KittyCtrlZAfterAKey", 0, SIGTSTP, true,
+                                                         "a"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Continued while the terminal still does not read: the program takes the terminal again
