@@ -216,6 +216,8 @@ void TerminalKeys::noteTypedAhead() {
 
 void TerminalKeys::awaitAnswers(int maxMs) {
     ending = true;
+    // Answers read while a write waited count first (the keys with them are no longer kept).
+    deliver(nullptr);
     if (!queriesSent || kitty.answered || gone) return;
     const long long end = monotonicMs() + maxMs;
     while (!kitty.answered) {

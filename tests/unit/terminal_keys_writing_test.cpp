@@ -1,6 +1,7 @@
 // The keys typed while a write waits for a terminal that does not read: they are read within the
 // keyboard buffer's room and kept in order for the next collect, a sequence cut off between two
-// reads stays pending, and the break ends the write at once once the output counts as stalled.
+// reads stays pending, the break ends the write at once once the output counts as stalled, and
+// the terminal's answers read meanwhile count at the end.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -124,6 +125,21 @@ TEST(TerminalKeysWhileWriting, ReadNoMoreThanTheBufferHasRoomFor) {
     w.t.drain();
     ASSERT_TRUE(w.writeEnds(milliseconds(20000)));
     EXPECT_EQ(w.collected(), "abcdefg!");
+}
+
+// The terminal's answers to the start-up queries read while the last write waited count when the
+// terminal is given back, with no collect in between: the end does not wait for them again.
+TEST(TerminalKeysWhileWriting, AnswersReadMeanwhileCountAtTheEnd) {
+    WritingTerminal w;
+    w.keys.queriesSent = true;
+    ASSERT_NO_FATAL_FAILURE(w.startWrite());
+    w.type("\x1b[?0u\x1b[?62;22c");
+    ASSERT_TRUE(w.allRead()) << "the answers were not read while the write waited";
+    w.t.drain();
+    ASSERT_TRUE(w.writeEnds(milliseconds(20000)));
+    w.keys.awaitAnswers(0);
+    EXPECT_TRUE(w.keys.kitty.answered);
+    EXPECT_TRUE(w.keys.kitty.supported);
 }
 
 }  // namespace
