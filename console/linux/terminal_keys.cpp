@@ -184,6 +184,9 @@ bool TerminalKeys::takeWhileWriting(bool inputReady) {
 
 bool TerminalKeys::wait(int timeoutMs) {
     if (gone) return false;
+    // Keys read while a write waited are here already, not in the terminal: the next collect
+    // hands them over at once.
+    if (!events.empty()) return true;
     int timeout = timeoutMs;
     const std::int64_t deadline = decodeDeadline(decoder);
     if (deadline >= 0) {

@@ -1,7 +1,7 @@
 // The keys typed while a write waits for a terminal that does not read: they are read within the
 // keyboard buffer's room and kept in order for the next collect, a sequence cut off between two
-// reads stays pending, the break ends the write at once once the output counts as stalled, and
-// the terminal's answers read meanwhile count at the end.
+// reads stays pending, the next wait does not wait for them, the break ends the write at once
+// once the output counts as stalled, and the terminal's answers read meanwhile count at the end.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -111,6 +111,23 @@ TEST(TerminalKeysWhileWriting, KeepTheKeysInOrderAndTheBreakEndsTheStalledWrite)
     EXPECT_TRUE(ended) << "the break did not end the write";
     EXPECT_EQ(terminationAsked.load(), SIGQUIT);
     EXPECT_EQ(w.collected(), "ab!c");
+}
+
+// A wait for keys after the write does not wait for those read while the write waited (they are
+// no longer in the terminal to wake it).
+TEST(TerminalKeysWhileWriting, TheKeysReadMeanwhileEndTheNextWait) {
+    WritingTerminal w;
+    ASSERT_NO_FATAL_FAILURE(w.startWrite());
+    w.type("ab");
+    ASSERT_TRUE(w.allRead()) << "the keys were not read while the write waited";
+    w.t.drain();
+    ASSERT_TRUE(w.writeEnds(milliseconds(20000)));
+    auto waiting = std::async(std::launch::async, [&w] { return w.keys.wait(-1); });
+    const bool returned = waiting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned) w.type("c");  // lets the wait come back
+    EXPECT_TRUE(returned) << "the wait waited for keys that had been read";
+    EXPECT_TRUE(waiting.get());
+    EXPECT_EQ(w.collected(), returned ? "ab" : "abc");
 }
 
 // No more is read than the keyboard buffer had room for at the last collect: the rest, a break
