@@ -89,6 +89,8 @@ struct Checker {
             case 'f':
                 return '\f';
             case 'x': {
+                // Two hexadecimal digits. Some versions of the library count a to f from 0;
+                // read as meant, the name can only be refused more often.
                 int value = 0;
                 for (int i = 0; i < 2; ++i) {
                     const int h = get();
