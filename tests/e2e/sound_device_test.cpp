@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
                                          Case{Device::FifoInConfFolder, Ending::HangUp}),
                          caseName);
 
-// How many threads of the process are the one that opens the sound device (it is named).
+// The threads of the process named as the sound device's (the one that opens and feeds it).
 int soundThreads(pid_t pid) {
     int count = 0;
     std::error_code ec;
@@ -264,6 +264,30 @@ TEST_P(ReachedConfig, IsRefusedBeforeTheSoundLibraryIsLoaded) {
     EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
     expectRestored(t);
     EXPECT_EQ(t.errText, "");
+}
+
+// The two looks above see the device when a harmless configuration, with an include, opens it.
+TEST(SoundConfig, AHarmlessOneWithAnIncludeOpensTheDeviceThroughTheLibrary) {
+    char dirTemplate[] = "/tmp/yagi-harmless-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    std::ofstream(dir / "null.conf") << "pcm.!default { type null }\n";
+    std::ofstream(dir / "asoundrc")
+        << "# the device <in> here\n<" << (dir / "null.conf").string() << ">\n";
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    EXPECT_TRUE(t.waitUntil([&] { return soundLibraryMapped(t.pid); }, seconds(10)));
+    EXPECT_EQ(soundThreads(t.pid), 1);
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
+    EXPECT_EQ(t.errText, "");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
