@@ -33,8 +33,9 @@ struct Source {
 
 // Reads the configuration as the library's parser does, one character stream over the file and
 // the files it includes (an included file's end continues the file that included it, as in the
-// library, even in the middle of a word or a comment), and collects the names listed in a
-// `files [ ... ]` array: the files the load hooks read.
+// library, even in the middle of a word or a comment), and collects the other files it loads:
+// the names listed in a `files [ ... ]` array (a load hook's) and the `file` of a compound that
+// also has a `name` (the refer function's, and a device's definition looked up in a file).
 struct Checker {
     const AlsaConfigPlaces& places;
     const ConfigFiles& fs;
@@ -207,6 +208,28 @@ struct Checker {
         }
     }
 
+    // A compound ({ }) or array ([ ]) being read, with what the check needs of its keys.
+    struct Frame {
+        bool array = false;
+        bool hookList = false;  // `files [ ... ]`: the files a load hook reads
+        bool expectKey = true;
+        std::string key;
+        bool named = false;  // it has a `name`: with a `file`, it loads that file (refer)
+        std::vector<std::string> fileValues;
+    };
+
+    // The last part of a key, without its operation's sign: `pcm.!file` is `file`.
+    static std::string keyOf(std::string_view word) {
+        const std::size_t dot = word.rfind('.');
+        if (dot != std::string_view::npos) word.remove_prefix(dot + 1);
+        if (!word.empty() && std::strchr("+-?!", word.front()) != nullptr) word.remove_prefix(1);
+        return std::string(word);
+    }
+
+    void noteFileToLoad(const std::string& name) {
+        if (static_cast<int>(hookFiles.size()) <= limits.files) hookFiles.push_back(name);
+    }
+
     bool scan(const std::string& path, const ConfigFileLook& look) {
         Source first;
         if (!take(path, look, first.text)) return false;
@@ -215,33 +238,41 @@ struct Checker {
         open.clear();
         open.push_back(std::move(first));
         pending = kEnd;
-        int depth = 0;
-        int filesDepth = -1;  // inside `files [ ... ]`: the depth of its items
-        bool filesNamed = false;
+        std::vector<Frame> frames(1);
         for (;;) {
             const int c = tokenStart();
             if (c == kRefused) return false;
             if (c == kEnd) return true;
+            Frame& f = frames.back();
             std::string word;
             switch (c) {
                 case '{':
-                case '[':
-                    ++depth;
-                    if (c == '[' && filesNamed) filesDepth = depth;
-                    filesNamed = false;
+                case '[': {
+                    Frame inner;
+                    inner.array = c == '[';
+                    inner.hookList = inner.array && !f.array && f.key == "files";
+                    if (!f.array && f.key == "name") f.named = true;
+                    frames.push_back(std::move(inner));
                     continue;
+                }
                 case '}':
                 case ']':
-                    if (depth == filesDepth) filesDepth = -1;
-                    --depth;
-                    filesNamed = false;
+                    if (frames.size() > 1) {
+                        if (frames.back().named) {
+                            for (const std::string& file : frames.back().fileValues) {
+                                noteFileToLoad(file);
+                            }
+                        }
+                        frames.pop_back();
+                    }
+                    frames.back().expectKey = true;
                     continue;
                 case '=':
                     continue;
                 case ',':
                 case ';':
                 case '\\':
-                    filesNamed = false;
+                    f.expectKey = true;
                     continue;
                 case '"':
                 case '\'':
@@ -252,10 +283,16 @@ struct Checker {
                     word = bareWord();
                     break;
             }
-            if (depth == filesDepth && static_cast<int>(hookFiles.size()) <= limits.files) {
-                hookFiles.push_back(word);
+            if (f.array) {
+                if (f.hookList) noteFileToLoad(word);
+            } else if (f.expectKey) {
+                f.key = keyOf(word);
+                f.expectKey = false;
+            } else {
+                if (f.key == "file") f.fileValues.push_back(word);
+                if (f.key == "name") f.named = true;
+                f.expectKey = true;
             }
-            filesNamed = word == "files" || endsWith(word, ".files");
         }
     }
 
