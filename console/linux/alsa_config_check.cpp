@@ -45,6 +45,13 @@ struct Checker {
     std::vector<std::string> hookFiles;
     std::vector<Source> open;  // the file read now last
     int pending = kEnd;        // a character given back
+    int looks = 0;
+
+    // A name looked up; past the limit, as something that cannot be read.
+    ConfigFileLook lookUp(const std::string& path) {
+        if (++looks > limits.looks) return ConfigFileLook{ConfigFileKind::Other, 0, 0, 0};
+        return fs.look(path);
+    }
 
     std::string withHome(const std::string& name) const {
         return startsWith(name, "~/") ? places.home + "/" + name.substr(2) : name;
@@ -153,17 +160,18 @@ struct Checker {
         if (!delimited('>', name)) return true;
         if (startsWith(name, "searchdir:")) {
             const std::string dir = places.topDir + "/" + name.substr(10);
-            if (fs.look(dir).kind == ConfigFileKind::Folder) open.back().searchDirs.push_back(dir);
-            return true;
+            const ConfigFileKind kind = lookUp(dir).kind;
+            if (kind == ConfigFileKind::Folder) open.back().searchDirs.push_back(dir);
+            return looks <= limits.looks;
         }
         std::string path;
         ConfigFileLook look;
         if (startsWith(name, "confdir:")) {
             path = places.topDir + "/" + name.substr(8);
-            look = fs.look(path);
+            look = lookUp(path);
         } else if (startsWith(name, "/")) {
             path = name;
-            look = fs.look(path);
+            look = lookUp(path);
         } else {
             // A relative name is looked for in the search folders of the file read now, then
             // of the files that included it.
@@ -171,14 +179,14 @@ struct Checker {
                  ++s) {
                 for (const std::string& dir : s->searchDirs) {
                     path = dir + "/" + name;
-                    look = fs.look(path);
+                    look = lookUp(path);
                     if (look.kind != ConfigFileKind::Missing) break;
                 }
             }
         }
         // A missing file ends the library's reading with an error; a folder reads as empty.
         if (look.kind == ConfigFileKind::Missing || look.kind == ConfigFileKind::Folder) {
-            return true;
+            return looks <= limits.looks;
         }
         for (const Source& s : open) {
             if (s.device == look.device && s.inode == look.inode) return false;  // a loop
@@ -302,7 +310,7 @@ struct Checker {
         for (;;) {
             const std::size_t bar = rest.find("|||");
             const std::string path = withHome(std::string(rest.substr(0, bar)));
-            const ConfigFileLook look = fs.look(path);
+            const ConfigFileLook look = lookUp(path);
             if (look.kind == ConfigFileKind::Plain) return scan(path, look);
             if (look.kind == ConfigFileKind::Other) return false;
             if (look.kind == ConfigFileKind::Folder) {
@@ -310,7 +318,7 @@ struct Checker {
                 for (const ConfigFolderEntry& e : fs.list(path)) {
                     if (e.folder || e.name.size() <= 5 || !endsWith(e.name, ".conf")) continue;
                     const std::string entry = path + "/" + e.name;
-                    const ConfigFileLook l = fs.look(entry);
+                    const ConfigFileLook l = lookUp(entry);
                     if (l.kind == ConfigFileKind::Other) return false;
                     if (l.kind == ConfigFileKind::Plain && !scan(entry, l)) return false;
                 }
@@ -324,7 +332,7 @@ struct Checker {
     bool run() {
         for (const std::string& name : places.topFiles) {
             const std::string path = withHome(name);
-            const ConfigFileLook look = fs.look(path);
+            const ConfigFileLook look = lookUp(path);
             if (look.kind == ConfigFileKind::Other) return false;
             if (look.kind == ConfigFileKind::Plain && !scan(path, look)) return false;
         }
@@ -377,7 +385,7 @@ AlsaConfigPlaces alsaConfigPlaces(const std::function<const char*(const char*)>&
 
 bool alsaConfigurationIsSafe(const AlsaConfigPlaces& places, const ConfigFiles& files,
                              const AlsaConfigLimits& limits) {
-    Checker checker{places, files, limits, 0, 0, {}, {}, kEnd};
+    Checker checker{places, files, limits, 0, 0, {}, {}, kEnd, 0};
     return checker.run();
 }
 

@@ -4,7 +4,7 @@
 // and folders its load hooks name: a FIFO or a device (/dev/zero) reached any of these ways keeps
 // it waiting or reading for ever. The check follows the same ways, through the file system given
 // to it, and refuses any that reaches something other than a plain file of a sensible size, a
-// loop, or more files, depth or bytes than a sound configuration has.
+// loop, or more files, depth, bytes or names looked up than a sound configuration has.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +55,8 @@ struct AlsaConfigLimits {
     std::uint64_t largestFile = 1 << 20;
     std::uint64_t totalBytes = 4 << 20;
     int files = 256;
-    int depth = 16;  // files open at once through includes
+    int depth = 16;    // files open at once through includes
+    int looks = 4096;  // names looked up, found or not
 };
 
 bool alsaConfigurationIsSafe(const AlsaConfigPlaces& places, const ConfigFiles& files,

@@ -246,6 +246,23 @@ TEST(AlsaConfigLimits, AreKept) {
     EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
     generous.totalBytes = 8 << 20;
     EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files(), generous));
+
+    // Names looked up, found or not: a few thousand includes of missing files, or search
+    // folders that make every relative name a look in each.
+    std::string missing;
+    for (int i = 0; i < 5000; ++i) missing += "</etc/gone" + std::to_string(i) + ">";
+    fs.plain[kUser] = missing;
+    EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
+    generous.looks = 6000;
+    EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files(), generous));
+    fs.folders["/usr/share/alsa/pcm"] = {};
+    std::string searched;
+    for (int i = 0; i < 100; ++i) searched += "<searchdir:pcm" + std::string(i, '/') + ">\n";
+    for (int i = 0; i < 100; ++i) searched += "<gone" + std::to_string(i) + ".conf>\n";
+    fs.plain[kUser] = searched;
+    EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
+    generous.looks = 20000;
+    EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files(), generous));
 }
 
 TEST(AlsaConfigPlaces, FollowTheEnvironment) {
