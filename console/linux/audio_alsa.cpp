@@ -2,13 +2,15 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "console/core/audio_output.h"
+#include "console/linux/alsa_config_check.h"
+#include "console/linux/alsa_config_files.h"
 
 namespace yagi {
 
@@ -157,42 +159,22 @@ bool configure(AlsaOutput& out) {
     return ok && alsa().snd_pcm_prepare(pcm) >= 0;
 }
 
-// The library reads its configuration to the end, however long: a configuration that is a
-// device (/dev/zero) or a FIFO would keep it reading or waiting for ever. The files it reads
-// first, the ones ALSA_CONFIG_PATH names or the system's, and the user's and system's own
-// settings that those load, must be regular files of a sensible size, or missing.
-constexpr off_t kLargestConfig = 1 << 20;
-
-bool sensibleConfigFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return true;  // missing: the library skips it
-    return S_ISREG(st.st_mode) && st.st_size <= kLargestConfig;
-}
-
+// The configuration as the library would find it, checked before the library is loaded.
 bool configurationIsSensible() {
-    std::string paths;
-    if (const char* p = std::getenv("ALSA_CONFIG_PATH"); p != nullptr && *p != '\0') {
-        paths = p;
-    } else {
-        paths = "/usr/share/alsa/alsa.conf";
-    }
+    // The library's home for ~/: HOME, else the user's entry in the password database.
     const char* home = std::getenv("HOME");
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (home != nullptr) paths += std::string(":") + home + "/.asoundrc";
-    if (xdg != nullptr && *xdg != '\0') {
-        paths += std::string(":") + xdg + "/alsa/asoundrc";
-    } else if (home != nullptr) {
-        paths += std::string(":") + home + "/.config/alsa/asoundrc";
+    std::string userHome = home != nullptr ? home : "";
+    if (home == nullptr) {
+        passwd entry{};
+        passwd* user = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &user) == 0 && user != nullptr) {
+            userHome = user->pw_dir;
+        }
     }
-    paths += ":/etc/asound.conf";
-    std::string_view rest = paths;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view path = rest.substr(0, colon);
-        if (!path.empty() && !sensibleConfigFile(std::string(path))) return false;
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return true;
+    const AlsaConfigPlaces places =
+        alsaConfigPlaces([](const char* name) { return std::getenv(name); }, userHome);
+    return alsaConfigurationIsSafe(places, systemConfigFiles());
 }
 
 }  // namespace

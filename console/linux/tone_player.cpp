@@ -82,6 +82,8 @@ void TonePlayerThread::start(ToneQueue& q, std::function<bool()> abandon) {
     // The device is opened on the output thread, so the start of the program does not wait
     // for it; tones queued meanwhile sound once it is open.
     thread = std::thread(runToneOutput, std::ref(*this), std::ref(q), consoleSpeaker);
+    // Named, so that the thread that may stay in the sound library can be told from the others.
+    pthread_setname_np(thread.native_handle(), "yagi-sound");
     if (!consoleSpeaker) standInThread = std::thread(runStandInClock, std::ref(q), kDeviceStall);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -30,6 +30,10 @@ enum class Device {
     EndlessUserConfig,  // the user's own settings are /dev/zero
     PipeClosed,         // the file plugin pipes into a command that has ended: writes fail
     SilentServer,       // a PulseAudio socket that takes the connection and never answers
+    // Reached only through the configuration's own ways to other files:
+    IncludedEndlessConfig,             // a settings file includes /dev/zero
+    EndlessConfigThroughTheTopFolder,  // the user's settings include confdir:../../../dev/zero
+    FifoInConfFolder,  // the configuration's load hook reads a folder holding a FIFO
 };
 
 enum class Ending { Escape, Terminate, HangUp };
@@ -42,7 +46,8 @@ struct Case {
 // A temporary folder with the device's ALSA configuration.
 struct DeviceSetup {
     std::filesystem::path dir;
-    std::string configPath;
+    std::string configPath;                // ALSA_CONFIG_PATH, when not empty
+    std::optional<std::string> configDir;  // ALSA_CONFIG_DIR
     std::optional<std::string> home;
     int server = -1;
 
@@ -94,6 +99,22 @@ struct DeviceSetup {
                 configPath = "/usr/share/alsa/alsa.conf";
                 home = dir.string();
                 break;
+            case Device::IncludedEndlessConfig:
+                std::ofstream(asoundrc) << "pcm.!default { type null }\n</dev/zero>\n";
+                configPath = "/usr/share/alsa/alsa.conf:" + asoundrc;
+                break;
+            case Device::EndlessConfigThroughTheTopFolder:
+                std::ofstream(dir / ".asoundrc") << "<confdir:../../../dev/zero>\n";
+                home = dir.string();
+                break;
+            case Device::FifoInConfFolder:
+                std::filesystem::create_directory(dir / "conf.d");
+                mkfifo((dir / "conf.d" / "50-fifo.conf").c_str(), 0600);
+                std::ofstream(dir / "alsa.conf")
+                    << "@hooks [ { func load files [ \"" << (dir / "conf.d").string()
+                    << "\" ] errors false } ]\npcm.!default { type null }\n";
+                configDir = dir.string();
+                break;
         }
     }
     ~DeviceSetup() {
@@ -119,15 +140,20 @@ void chirpTwelveTimes(PtySession& t) {
     }
 }
 
+PtyOptions optionsFor(const DeviceSetup& setup) {
+    PtyOptions options = yagiOptions();
+    if (!setup.configPath.empty()) options.environment["ALSA_CONFIG_PATH"] = setup.configPath;
+    if (setup.configDir) options.environment["ALSA_CONFIG_DIR"] = setup.configDir;
+    if (setup.home) options.environment["HOME"] = setup.home;
+    return options;
+}
+
 class SoundDevice : public testing::TestWithParam<Case> {};
 
 TEST_P(SoundDevice, NeverHoldsTheProgram) {
     const Case c = GetParam();
     const DeviceSetup setup(c.device);
-    PtyOptions options = yagiOptions();
-    options.environment["ALSA_CONFIG_PATH"] = setup.configPath;
-    if (setup.home) options.environment["HOME"] = setup.home;
-    PtySession t(options);
+    PtySession t(optionsFor(setup));
     chirpTwelveTimes(t);
     switch (c.ending) {
         case Ending::Escape:
@@ -149,12 +175,22 @@ TEST_P(SoundDevice, NeverHoldsTheProgram) {
     EXPECT_EQ(t.errText, "");
 }
 
+std::string deviceName(Device d) {
+    const char* names[] = {"FifoNobodyReads",
+                           "PipeNobodyReads",
+                           "EndlessConfig",
+                           "EndlessUserConfig",
+                           "PipeClosed",
+                           "SilentServer",
+                           "IncludedEndlessConfig",
+                           "EndlessConfigThroughTheTopFolder",
+                           "FifoInConfFolder"};
+    return names[static_cast<int>(d)];
+}
+
 std::string caseName(const testing::TestParamInfo<Case>& p) {
-    const char* device[] = {"FifoNobodyReads",   "PipeNobodyReads", "EndlessConfig",
-                            "EndlessUserConfig", "PipeClosed",      "SilentServer"};
     const char* ending[] = {"Escape", "Terminate", "HangUp"};
-    return std::string(device[static_cast<int>(p.param.device)]) + "_" +
-           ending[static_cast<int>(p.param.ending)];
+    return deviceName(p.param.device) + "_" + ending[static_cast<int>(p.param.ending)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
@@ -175,8 +211,92 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
                                          Case{Device::PipeClosed, Ending::HangUp},
                                          Case{Device::SilentServer, Ending::Escape},
                                          Case{Device::SilentServer, Ending::Terminate},
-                                         Case{Device::SilentServer, Ending::HangUp}),
+                                         Case{Device::SilentServer, Ending::HangUp},
+                                         Case{Device::IncludedEndlessConfig, Ending::Escape},
+                                         Case{Device::IncludedEndlessConfig, Ending::Terminate},
+                                         Case{Device::IncludedEndlessConfig, Ending::HangUp},
+                                         Case{Device::FifoInConfFolder, Ending::Escape},
+                                         Case{Device::FifoInConfFolder, Ending::Terminate},
+                                         Case{Device::FifoInConfFolder, Ending::HangUp}),
                          caseName);
+
+// The threads of the process named as the sound device's (the one that opens and feeds it).
+int soundThreads(pid_t pid) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "yagi-sound") ++count;
+    }
+    return count;
+}
+
+bool soundLibraryMapped(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("libasound") != std::string::npos) return true;
+    }
+    return false;
+}
+
+class ReachedConfig : public testing::TestWithParam<Device> {};
+
+// A configuration that reaches a file without end through an include or a load hook is seen
+// before the library is loaded: the library is never mapped, the sound thread gives the device
+// up at once and ends (where it would stay in the library for good), and the program goes on
+// silently.
+TEST_P(ReachedConfig, IsRefusedBeforeTheSoundLibraryIsLoaded) {
+    const DeviceSetup setup(GetParam());
+    PtySession t(optionsFor(setup));
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5\r");
+    // The first screen's wait has started the sound thread; the result's tones are queued.
+    ASSERT_TRUE(waitForResult(t));
+    EXPECT_TRUE(t.waitUntil([&] { return soundThreads(t.pid) == 0; }, seconds(10)));
+    EXPECT_FALSE(soundLibraryMapped(t.pid));
+    t.send("n");
+    ASSERT_TRUE(waitForEntry(t));
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
+    expectRestored(t);
+    EXPECT_EQ(t.errText, "");
+}
+
+// The two looks above see the device when a harmless configuration, with an include, opens it.
+TEST(SoundConfig, AHarmlessOneWithAnIncludeOpensTheDeviceThroughTheLibrary) {
+    char dirTemplate[] = "/tmp/yagi-harmless-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    std::ofstream(dir / "null.conf") << "pcm.!default { type null }\n";
+    std::ofstream(dir / "asoundrc")
+        << "# the device <in> here\n<" << (dir / "null.conf").string() << ">\n";
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    EXPECT_TRUE(t.waitUntil([&] { return soundLibraryMapped(t.pid); }, seconds(10)));
+    EXPECT_EQ(soundThreads(t.pid), 1);
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
+    EXPECT_EQ(t.errText, "");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
+                         testing::Values(Device::IncludedEndlessConfig,
+                                         Device::EndlessConfigThroughTheTopFolder,
+                                         Device::FifoInConfFolder),
+                         [](const testing::TestParamInfo<Device>& p) {
+                             return deviceName(p.param);
+                         });
 
 }  // namespace
 
