@@ -172,7 +172,23 @@ void onFatal(int sig) {
 
 }  // namespace
 
+// Enough for a handler giving the terminal back (a few hundred bytes of its own, the signal frame
+// and the system calls'), with room for a sanitizer's larger frames.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+
+SignalStack::SignalStack() : memory(new char[kSignalStackSize]) {
+    stack_t own{};
+    own.ss_sp = memory.get();
+    own.ss_size = kSignalStackSize;
+    set = sigaltstack(&own, &before) == 0;
+}
+
+SignalStack::~SignalStack() {
+    if (set) sigaltstack(&before, nullptr);
+}
+
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions) {
+    static SignalStack programStack;
     handled = &session;
     told = actions;
     installed = true;
@@ -191,12 +207,13 @@ void installTerminalSignals(TerminalSession& session, const SignalActions& actio
     install(SIGCONT, onContinue);
     // Every other signal whose default action ends the process (SIGPIPE fails the write that
     // raised it instead, and SIGKILL cannot be caught).
-    // Not restarted either: what the program waits in is cut short for the end.
+    // Not restarted either: what the program waits in is cut short for the end. On the thread's
+    // signal stack, so that a stack overflow still gives the terminal back.
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT}) {
-        install(sig, onFatal, 0);
+        install(sig, onFatal, SA_ONSTACK);
     }
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, SA_ONSTACK);
 }
 
 void restoreTerminalSignals() {

@@ -2,9 +2,11 @@
 // end when asked, and end at once on a termination signal or a lost terminal, whatever the sound
 // device does. Each device is set up through ALSA's own configuration.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -177,6 +179,44 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundDevice,
                                          Case{Device::SilentServer, Ending::Terminate},
                                          Case{Device::SilentServer, Ending::HangUp}),
                          caseName);
+
+// A configuration nested so deep (under the size the program reads) that the sound library's
+// reading of it recurses beyond its thread's stack: the program dies of the overflow, but gives
+// the terminal back first. Should the configuration be refused instead, the program goes on
+// silently and ends as usual.
+TEST(SoundConfiguration, OneThatOverflowsTheLibrarysStackStillGivesTheTerminalBack) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    char dirTemplate[] = "/tmp/yagi-nested-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    {
+        std::ofstream out(dir / "asoundrc");
+        for (int i = 0; i < 300000; ++i) out << "a{";
+    }
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    PtySession t(options);
+    // The sound device is opened with the first screen, the chirp queued with the result screen.
+    t.waitUntil([&] { return t.exited() || t.rowText(5, 11, 34) == "BETRIEBSFREQUENZ IN MHZ "; });
+    if (!t.exited()) t.send("145\r5\r");
+    if (!t.exited() &&
+        t.waitUntil([&] { return t.exited() || t.rowText(22, 2, 21) == "    Neuberechnung N "; }) &&
+        !t.exited()) {
+        pumpFor(t, 500);
+        t.send("\x1b");
+    }
+    ASSERT_TRUE(t.waitForExit(seconds(10)).has_value());
+    if (WIFSIGNALED(*t.status)) {
+        EXPECT_EQ(WTERMSIG(*t.status), SIGSEGV);
+    } else {
+        EXPECT_EQ(exitCodeOf(t.status), 0);
+    }
+    expectRestored(t);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
 
 }  // namespace
 
