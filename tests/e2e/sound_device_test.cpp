@@ -218,6 +218,31 @@ TEST(SoundConfiguration, OneThatOverflowsTheLibrarysStackStillGivesTheTerminalBa
     std::filesystem::remove_all(dir, ec);
 }
 
+// A sound device whose library reports its failure on standard error, as JACK's does without a
+// JACK server: with standard error the terminal, none of it lands on the program's screen.
+TEST(SoundLibraryMessages, NeverLandOnTheScreen) {
+    char dirTemplate[] = "/tmp/yagi-jack-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    std::ofstream(dir / "asoundrc") << "pcm.!default { type jack; playback_ports { 0 a 1 b } }\n";
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    options.standardErrorOnTerminal = true;
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t));
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    pumpFor(t, 500);
+    EXPECT_EQ(compareWithFixture(t, "result_145mhz_5"), "");
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+    expectRestored(t);
+    EXPECT_EQ(t.raw.find("server"), std::string::npos) << "the library's messages were shown";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace
 
 }  // namespace yagi
