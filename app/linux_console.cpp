@@ -1,5 +1,7 @@
 #include "app/linux_console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +44,38 @@ void onStalledBreakSignal(int sig) noexcept {
     requestBreakAtOnce(sig);
 }
 
+// Standard error as it was, while it points elsewhere; -1 when it was left alone.
+int standardErrorFound = -1;
+
+// What libraries write on standard error must not land on the program's screen (the sound
+// library's plug-ins report there: JACK's, for one, when no JACK server runs). When standard
+// error is the terminal, it points at /dev/null until the terminal has been given back; the
+// program's own reports are written after that.
+void quietStandardError() {
+    struct stat out {};
+    struct stat err {};
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
+        !S_ISCHR(err.st_mode) || err.st_rdev != out.st_rdev) {
+        return;
+    }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    std::fflush(stderr);
+    standardErrorFound = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (standardErrorFound >= 0 && dup2(null, STDERR_FILENO) < 0) {
+        ::close(standardErrorFound);
+        standardErrorFound = -1;
+    }
+    ::close(null);
+    if (standardErrorFound < 0) return;
+    addStep(console().teardown, [] {
+        std::fflush(stderr);
+        dup2(standardErrorFound, STDERR_FILENO);
+        ::close(standardErrorFound);
+        standardErrorFound = -1;
+    });
+}
+
 // Takes over the terminal: signal handling, raw mode, the display, the key source and the tone
 // output; each given back by a teardown step registered as it is taken.
 bool openTerminal() {
@@ -73,6 +107,7 @@ bool openTerminal() {
     addStep(c.teardown, [] {
         if (session.active.exchange(false)) restoreTermios(session);
     });
+    quietStandardError();
     // Keys typed ahead of the start are delivered like any other, Enter included.
     keys.noteTypedAhead();
     session.beforeRestore = [] { keys.awaitAnswers(kAnswerWaitMs); };

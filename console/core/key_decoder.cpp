@@ -550,10 +550,11 @@ void decodeTimeout(KeyDecoder& decoder, std::int64_t nowMs, std::vector<KeyEvent
 
 namespace {
 
-// Whether the pending bytes may be the beginning of an answer to one of the program's queries
-// (all of them CSI ? ... with a final byte).
+// Whether the pending bytes may be the beginning of an answer to one of the program's queries:
+// CSI ? ... with a final byte, or the cursor shape's status report, DCS 1 $ r text ST.
 bool mayBeginAnswer(const std::string& pending) {
-    return pending == "\x1b" || pending == "\x1b[" || pending.rfind("\x1b[?", 0) == 0;
+    return pending == "\x1b" || pending == "\x1b[" || pending.rfind("\x1b[?", 0) == 0 ||
+           pending.rfind("\x1bP", 0) == 0;
 }
 
 }  // namespace

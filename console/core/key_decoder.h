@@ -18,7 +18,7 @@ struct KeyDecoder {
     // bytes and its final byte are dropped.
     bool discarding = false;
     // Until then answers to the program's own queries are due: a cut-off sequence that may
-    // begin one (ESC, ESC [, or ESC [ ? and more) waits kAnswerPauseMs instead of the escape
+    // begin one (ESC, ESC [, ESC [ ? or ESC P and more) waits kAnswerPauseMs instead of the escape
     // pause, so that an answer split on its way is not taken for typed keys. -1: none due.
     std::int64_t answersDueUntilMs = -1;
 };

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace yagi {
 
@@ -89,7 +90,9 @@ void onResize(int) {
     wakeProgram(*handled);
 }
 
-void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
+// blockAll: every other signal waits while the handler runs (one that ends the program: a second
+// such signal on the same thread must not cut its restore short).
+void install(int sig, void (*handler)(int), int flags = SA_RESTART, bool blockAll = false) {
     // The handler found is kept the first time only (SIGTSTP's handler installs itself again).
     if (installed && !taken[sig]) {
         sigaction(sig, nullptr, &found[sig]);
@@ -97,7 +100,11 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
     }
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    if (blockAll) {
+        sigfillset(&sa.sa_mask);
+    } else {
+        sigemptyset(&sa.sa_mask);
+    }
     sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
 }
@@ -157,14 +164,30 @@ void onContinue(int) {
     errno = saved;
 }
 
+// The first handler of a signal that ends the program claims the end; once it has given the
+// terminal back it says so. A handler of another such signal, on another thread, must not end
+// the process while the first still writes the restore (waiting for a terminal that has backed
+// up): it waits for it, a little longer than the first waits for the terminal.
+std::atomic<bool> endClaimed{false};
+std::atomic<bool> endGivenBack{false};
+constexpr int kEndWaitSteps = 120;  // of 10 ms
+
+void awaitGivenBack() noexcept {
+    const timespec step{0, 10'000'000};
+    for (int i = 0; i < kEndWaitSteps && !endGivenBack.load(); ++i) nanosleep(&step, nullptr);
+}
+
 void onFatal(int sig) {
-    if (handled && handled->active.exchange(false)) {
+    if (endClaimed.exchange(true)) {
+        awaitGivenBack();
+    } else if (handled && handled->active.exchange(false)) {
         giveBack(*handled, kSecondOfPolls);
     } else if (handled) {
         // The program's thread is giving the terminal back already: the settings found are
         // put back here too, in case it has not got that far (doing it twice is harmless).
         restoreTermios(*handled, true);
     }
+    endGivenBack.store(true);
     resetToDefault(sig);
     // Delivered with the default action as soon as the handler returns.
     raise(sig);
@@ -172,7 +195,23 @@ void onFatal(int sig) {
 
 }  // namespace
 
+// Enough for a handler giving the terminal back (a few hundred bytes of its own, the signal frame
+// and the system calls'), with room for a sanitizer's larger frames.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+
+SignalStack::SignalStack() : memory(new char[kSignalStackSize]) {
+    stack_t own{};
+    own.ss_sp = memory.get();
+    own.ss_size = kSignalStackSize;
+    set = sigaltstack(&own, &before) == 0;
+}
+
+SignalStack::~SignalStack() {
+    if (set) sigaltstack(&before, nullptr);
+}
+
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions) {
+    static SignalStack programStack;
     handled = &session;
     told = actions;
     installed = true;
@@ -191,12 +230,13 @@ void installTerminalSignals(TerminalSession& session, const SignalActions& actio
     install(SIGCONT, onContinue);
     // Every other signal whose default action ends the process (SIGPIPE fails the write that
     // raised it instead, and SIGKILL cannot be caught).
-    // Not restarted either: what the program waits in is cut short for the end.
+    // Not restarted either: what the program waits in is cut short for the end. On the thread's
+    // signal stack, so that a stack overflow still gives the terminal back.
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT}) {
-        install(sig, onFatal, 0);
+        install(sig, onFatal, SA_ONSTACK, true);
     }
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onFatal, SA_ONSTACK, true);
 }
 
 void restoreTerminalSignals() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <signal.h>
+
+#include <memory>
+
 #include "console/linux/terminal_session.h"
 
 namespace yagi {
@@ -25,5 +29,21 @@ struct SignalActions {
 void installTerminalSignals(TerminalSession& session, const SignalActions& actions);
 // Puts the handlers found back.
 void restoreTerminalSignals();
+
+// A stack of the calling thread's own for the handlers of the signals that end the program, so
+// that they give the terminal back also when the thread's stack has overflowed (a library that
+// recurses without end, as the sound library does on a configuration nested deep enough). The
+// program's thread gets one from installTerminalSignals; each other thread that calls into a
+// library holds one while it runs. Made and destroyed on the same thread.
+struct SignalStack {
+    SignalStack();
+    ~SignalStack();
+    SignalStack(const SignalStack&) = delete;
+    SignalStack& operator=(const SignalStack&) = delete;
+
+    std::unique_ptr<char[]> memory;
+    stack_t before{};
+    bool set = false;
+};
 
 }  // namespace yagi

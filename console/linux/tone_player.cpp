@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "console/linux/terminal_signals.h"
 #include "console/linux/tone_output.h"
 
 namespace yagi {
@@ -42,6 +43,8 @@ void driveConsoleSpeaker(SpeakerDivisor d) {
 // the device is missing, fails or gets stuck, the stand-in clock keeps the player's timing
 // without sound.
 void runToneOutput(TonePlayerThread& player, ToneQueue& q, bool consoleSpeaker) {
+    // The sound library may recurse without end on its configuration.
+    const SignalStack stack;
     if (consoleSpeaker) {
         runClockPlayer(q, driveConsoleSpeaker);
     } else {

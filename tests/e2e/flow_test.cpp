@@ -141,6 +141,21 @@ TEST(Flow, OverflowingFrequencyReportsErrorSixAndExitsWithIt) {
     EXPECT_EQ(t.errText, "Error 6  at pgm-ctr: 104 \n");
 }
 
+// With standard error the terminal, as in a shell, the report is written there (besides on the
+// program's screen) once the terminal has been given back.
+TEST(Flow, OverflowWithStandardErrorTheTerminalShowsTheReportAfterTheEnd) {
+    PtyOptions options = yagiOptions();
+    options.standardErrorOnTerminal = true;
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t));
+    t.send("1E39\r");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 6);
+    expectRestored(t);
+    const std::size_t report = t.raw.rfind("Error 6  at pgm-ctr: 104 ");
+    ASSERT_NE(report, std::string::npos);
+    EXPECT_LT(t.raw.rfind("\x1b[?1049l"), report) << "the report came before the end";
+}
+
 // The report on standard error cannot be written when nobody reads it; the status still tells.
 TEST(Flow, OverflowWithStandardErrorAClosedPipeStillExitsWithSix) {
     PtyOptions options = yagiOptions();

@@ -218,7 +218,7 @@ PtySession::PtySession(const PtyOptions& options) {
     if (pid == 0) {
         ::close(master);
         if (login_tty(slave) != 0) _exit(126);
-        dup2(errPipe[1], STDERR_FILENO);
+        if (!options.standardErrorOnTerminal) dup2(errPipe[1], STDERR_FILENO);
         if (options.nonBlocking)
             fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (options.jobControl) runJobShell(argv, envp.data(), reportPipe[1], controlPipe[0]);

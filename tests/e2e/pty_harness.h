@@ -57,6 +57,9 @@ struct PtyOptions {
     bool closedStandardError = false;
     // The terminal's descriptor is non-blocking (O_NONBLOCK), as other programs may leave it.
     bool nonBlocking = false;
+    // Standard error is the terminal too, as in a shell, instead of a pipe of its own (errText
+    // then stays empty: what the program writes there is in raw).
+    bool standardErrorOnTerminal = false;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also

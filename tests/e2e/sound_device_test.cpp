@@ -2,9 +2,11 @@
 // end when asked, and end at once on a termination signal or a lost terminal, whatever the sound
 // device does. Each device is set up through ALSA's own configuration.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -297,6 +299,69 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
                          [](const testing::TestParamInfo<Device>& p) {
                              return deviceName(p.param);
                          });
+
+// A configuration nested so deep (under the size the program reads) that the sound library's
+// reading of it recurses beyond its thread's stack: the program dies of the overflow, but gives
+// the terminal back first. Should the configuration be refused instead, the program goes on
+// silently and ends as usual.
+TEST(SoundConfiguration, OneThatOverflowsTheLibrarysStackStillGivesTheTerminalBack) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    char dirTemplate[] = "/tmp/yagi-nested-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    {
+        std::ofstream out(dir / "asoundrc");
+        for (int i = 0; i < 300000; ++i) out << "a{";
+    }
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    PtySession t(options);
+    // The sound device is opened with the first screen, the chirp queued with the result screen.
+    t.waitUntil([&] { return t.exited() || t.rowText(5, 11, 34) == "BETRIEBSFREQUENZ IN MHZ "; });
+    if (!t.exited()) t.send("145\r5\r");
+    if (!t.exited() &&
+        t.waitUntil([&] { return t.exited() || t.rowText(22, 2, 21) == "    Neuberechnung N "; }) &&
+        !t.exited()) {
+        pumpFor(t, 500);
+        t.send("\x1b");
+    }
+    ASSERT_TRUE(t.waitForExit(seconds(10)).has_value());
+    if (WIFSIGNALED(*t.status)) {
+        EXPECT_EQ(WTERMSIG(*t.status), SIGSEGV);
+    } else {
+        EXPECT_EQ(exitCodeOf(t.status), 0);
+    }
+    expectRestored(t);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A sound device whose library reports its failure on standard error, as JACK's does without a
+// JACK server: with standard error the terminal, none of it lands on the program's screen.
+TEST(SoundLibraryMessages, NeverLandOnTheScreen) {
+    char dirTemplate[] = "/tmp/yagi-jack-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::filesystem::path dir = dirTemplate;
+    std::ofstream(dir / "asoundrc") << "pcm.!default { type jack; playback_ports { 0 a 1 b } }\n";
+    PtyOptions options = yagiOptions();
+    options.environment["ALSA_CONFIG_PATH"] =
+        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    options.standardErrorOnTerminal = true;
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t));
+    t.send("145\r5\r");
+    ASSERT_TRUE(waitForResult(t));
+    pumpFor(t, 500);
+    EXPECT_EQ(compareWithFixture(t, "result_145mhz_5"), "");
+    t.send("\x1b");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+    expectRestored(t);
+    EXPECT_EQ(t.raw.find("server"), std::string::npos) << "the library's messages were shown";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
 
 }  // namespace
 

@@ -54,6 +54,30 @@ INSTANTIATE_TEST_SUITE_P(EveryCut, SplitAnswers,
                                     std::to_string(p.param.attributesAt);
                          });
 
+// The answer to the cursor shape query, a status report (DCS 1 $ r text ST), cut at each of its
+// places: none of it is typed, and the line takes keys as before.
+class SplitStatusReport : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(SplitStatusReport, IsTakenAsAnAnswerAndNotAsTypedText) {
+    const std::string report = "\x1bP1$r2 q\x1b\\";
+    PtyOptions options = yagiOptions();
+    options.holdAnswers = true;
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t)) << t.errText;
+    sendPieces(t, {report.substr(0, GetParam())});
+    pumpFor(t, 60);
+    sendPieces(t, {report.substr(GetParam()) + kAttributesAnswer});
+    t.settle(600);
+    EXPECT_EQ(t.rowText(5, 46, 80), std::string(35, ' ')) << "answer bytes were typed";
+    t.send("145");
+    EXPECT_TRUE(waitForText(t, 5, 46, "145 "));
+    t.send("\x1c");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCut, SplitStatusReport, testing::Range<std::size_t>(1, 10),
+                         [](const auto& p) { return "At" + std::to_string(p.param); });
+
 }  // namespace
 
 }  // namespace yagi

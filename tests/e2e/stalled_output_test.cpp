@@ -4,10 +4,12 @@
 // it backs up.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -239,6 +241,38 @@ TEST(ContinuedUnread, ATerminationSignalEndsTheProgramAtOnce) {
     EXPECT_TRUE(endsUnread(t, seconds(2))) << "still running while its output is not read";
     EXPECT_EQ(exitCodeOf(t.status), 128 + SIGTERM);
     EXPECT_TRUE(sameLineSettings(t.currentTermios(), t.initialTermios));
+}
+
+// The program's threads other than its own: the sound output and its stand-in clock.
+std::vector<pid_t> otherThreadsOf(pid_t pid) {
+    std::vector<pid_t> threads;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        const pid_t tid = std::stoi(task.path().filename().string());
+        if (tid != pid) threads.push_back(tid);
+    }
+    return threads;
+}
+
+// Two signals that end the program, on two of its threads, while the terminal does not read: the
+// first one's handler waits for the terminal to take the restore; the second must not end the
+// process under it. Once the terminal reads again, the restore comes.
+TEST(StalledOutputTwoThreads, TwoFatalSignalsStillGiveTheTerminalBack) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    PtySession t(yagiOptions());
+    ASSERT_NO_FATAL_FAILURE(reachResult(t));
+    const std::vector<pid_t> others = otherThreadsOf(t.pid);
+    ASSERT_FALSE(others.empty()) << "no sound thread";
+    repaintUnread(t, 200);
+    syscall(SYS_tgkill, t.pid, t.pid, SIGUSR1);
+    std::this_thread::sleep_for(milliseconds(100));
+    syscall(SYS_tgkill, t.pid, others.front(), SIGUSR2);
+    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_TRUE(t.waitForExit(seconds(5)).has_value());
+    ASSERT_TRUE(WIFSIGNALED(*t.status));
+    EXPECT_TRUE(WTERMSIG(*t.status) == SIGUSR1 || WTERMSIG(*t.status) == SIGUSR2);
+    expectRestored(t);
 }
 
 TEST(NonBlockingTerminal, LosesNoOutputWhileItBacksUp) {

@@ -263,6 +263,10 @@ TEST(KeyDecoderTest, AnAnswerSplitWhileAnswersAreDueWaitsLongerThanAnEscape) {
         {"\x1B[?0", "u", gap, "Kitty(0)"},
         {"\x1B[?1", "u\x1B[?62c", kAnswerPauseMs - 1, "Kitty(1) DA"},
         {"\x1B[?62;2", "2c", gap, "DA"},
+        // The cursor shape's answer, a status report: DCS 1 $ r text ST.
+        {"\x1BP", "1$r2 q\x1B\\", gap, "Shape(2)"},
+        {"\x1BP1$r", "2 q\x1B\\", gap, "Shape(2)"},
+        {"\x1BP1$r2 q\x1B", "\\", gap, "Shape(2)"},
         // Beyond the longer pause the cut-off answer is dropped, and what follows is typed.
         {"\x1B[?0", "u", kAnswerPauseMs, "117/22"},
         // A typed key is not kept waiting: only what may begin an answer is.
