@@ -1,5 +1,6 @@
 #include "console/linux/alsa_config_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -222,6 +223,8 @@ struct Checker {
         bool hookList = false;  // `files [ ... ]`: the files a load hook reads
         bool expectKey = true;
         std::string key;
+        int level = 0;       // compounds around it, a dotted key's parts counted as compounds
+        int keyDots = 0;     // `a.b.c` is compound a holding compound b holding c
         bool named = false;  // it has a `name`: with a `file`, it loads that file (refer)
         std::vector<std::string> fileValues;
     };
@@ -257,6 +260,8 @@ struct Checker {
                 case '{':
                 case '[': {
                     Frame inner;
+                    inner.level = f.level + 1 + (f.array ? 0 : f.keyDots);
+                    if (inner.level > limits.nesting) return false;
                     inner.array = c == '[';
                     inner.hookList = inner.array && !f.array && f.key == "files";
                     if (!f.array && f.key == "name") f.named = true;
@@ -294,6 +299,8 @@ struct Checker {
             if (f.array) {
                 if (f.hookList) noteFileToLoad(word);
             } else if (f.expectKey) {
+                f.keyDots = static_cast<int>(std::count(word.begin(), word.end(), '.'));
+                if (f.level + f.keyDots > limits.nesting) return false;
                 f.key = keyOf(word);
                 f.expectKey = false;
             } else {

@@ -57,6 +57,10 @@ struct AlsaConfigLimits {
     int files = 256;
     int depth = 16;    // files open at once through includes
     int looks = 4096;  // names looked up, found or not
+    // compounds and arrays within each other (each part of a dotted key counts as one): the
+    // library reads, and deletes, each level with a call of its own, so tens of thousands of
+    // levels run its thread out of stack
+    int nesting = 1000;
 };
 
 bool alsaConfigurationIsSafe(const AlsaConfigPlaces& places, const ConfigFiles& files,

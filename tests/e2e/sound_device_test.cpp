@@ -36,6 +36,7 @@ enum class Device {
     IncludedEndlessConfig,             // a settings file includes /dev/zero
     EndlessConfigThroughTheTopFolder,  // the user's settings include confdir:../../../dev/zero
     FifoInConfFolder,  // the configuration's load hook reads a folder holding a FIFO
+    DeeplyNested,      // compounds within compounds, deeper than the library's stack takes
 };
 
 enum class Ending { Escape, Terminate, HangUp };
@@ -117,6 +118,12 @@ struct DeviceSetup {
                     << "\" ] errors false } ]\npcm.!default { type null }\n";
                 configDir = dir.string();
                 break;
+            case Device::DeeplyNested: {
+                std::ofstream out(asoundrc);
+                for (int i = 0; i < 300000; ++i) out << "a{";
+                configPath = "/usr/share/alsa/alsa.conf:" + asoundrc;
+                break;
+            }
         }
     }
     ~DeviceSetup() {
@@ -186,7 +193,8 @@ std::string deviceName(Device d) {
                            "SilentServer",
                            "IncludedEndlessConfig",
                            "EndlessConfigThroughTheTopFolder",
-                           "FifoInConfFolder"};
+                           "FifoInConfFolder",
+                           "DeeplyNested"};
     return names[static_cast<int>(d)];
 }
 
@@ -295,7 +303,7 @@ TEST(SoundConfig, AHarmlessOneWithAnIncludeOpensTheDeviceThroughTheLibrary) {
 INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
                          testing::Values(Device::IncludedEndlessConfig,
                                          Device::EndlessConfigThroughTheTopFolder,
-                                         Device::FifoInConfFolder),
+                                         Device::FifoInConfFolder, Device::DeeplyNested),
                          [](const testing::TestParamInfo<Device>& p) {
                              return deviceName(p.param);
                          });

@@ -263,6 +263,20 @@ TEST(AlsaConfigLimits, AreKept) {
     EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
     generous.looks = 20000;
     EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files(), generous));
+
+    // Compounds and arrays nested deeper than any configuration needs, in one small file.
+    std::string nested;
+    for (int i = 0; i < 1200; ++i) nested += i % 2 == 0 ? "a{" : "b [";
+    fs.plain[kUser] = nested;
+    EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
+    generous.nesting = 1300;
+    EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files(), generous));
+    std::string dotted;
+    for (int i = 0; i < 1200; ++i) dotted += "a.";
+    fs.plain[kUser] = dotted + "b 1";
+    EXPECT_FALSE(alsaConfigurationIsSafe(places, fs.files()));
+    fs.plain[kUser] = "a.b { c [ { d 1 } ] }\nx.y.z 2";
+    EXPECT_TRUE(alsaConfigurationIsSafe(places, fs.files()));
 }
 
 TEST(AlsaConfigPlaces, FollowTheEnvironment) {

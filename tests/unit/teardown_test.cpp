@@ -2,6 +2,11 @@
 #include "console/core/teardown.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -118,6 +123,47 @@ TEST(TerminalSignals, TheHandlersFoundAreGivenBack) {
     sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     sigaction(SIGWINCH, &before, nullptr);
+}
+
+// Calls itself until the stack runs out (the depth is volatile, so the calls are not folded).
+int deeper(volatile int& depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    depth = depth + 1;
+    if (depth < 0) return 0;
+    return deeper(depth) + frame[0];
+}
+
+// A stack overflow (as a library recursing without end causes) still gives the terminal back:
+// the handler runs on a stack of its own, puts the settings found back, then the process dies of
+// the overflow's signal.
+TEST(TerminalSignals, AStackOverflowStillGivesTheSettingsBack) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios found{};
+    ASSERT_EQ(tcgetattr(slave, &found), 0);
+    ASSERT_NE(found.c_lflag & ICANON, 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        static TerminalSession session;
+        if (!beginSession(session, slave, slave)) _exit(3);
+        installTerminalSignals(session, SignalActions{});
+        volatile int depth = 0;
+        _exit(deeper(depth) == 0 ? 4 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << "the terminal was left in raw mode";
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    close(slave);
+    close(master);
 }
 
 }  // namespace
