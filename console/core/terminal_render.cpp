@@ -472,10 +472,9 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
                    !isDone(row, column + same + 1)) {
                 ++same;
             }
-            const Sequence repeat = csi(same, 'b');
             if (same > 0 &&
-                repeat.size < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
-                p.add(repeat.view());
+                csiSize(same) < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
+                p.add(csi(same, 'b').view());
                 markDone(row, column + 1, column + same);
                 p.state.column = column + same + 1;
                 skipRow = row;
@@ -548,11 +547,9 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     p.state = best.state;
 }
 
-// Clears the screen in the attribute of most of its blank cells, then writes the rest.
-std::string paintFromClear(RenderContext& context, TerminalState& state) {
-    const TextScreen& next = context.next;
-    // The background of most blanks; as foreground that of the first glyph, whose colour change
-    // then needs no foreground.
+// The attribute a clear paints the screen in: the background of most blanks; as foreground that
+// of the first glyph, whose colour change then needs no foreground.
+CellAttribute clearAttribute(const TextScreen& next) {
     std::array<int, 8> blanks{};
     for (const Cell& c : next.cells) {
         if (erasable(c)) ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
@@ -569,7 +566,44 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
             break;
         }
     }
-    const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
+    return static_cast<CellAttribute>(background << 4 | foreground);
+}
+
+// No more bytes than paintFromClear writes, found without painting: its colour change and the
+// clear (three bytes at least); for every cell to be written that does not look like the one
+// before it on its row, that cell's glyph (neither a repeat nor an erased tail reaches it); a
+// colour change of four bytes at least for each other attribute of a glyph to be written.
+std::size_t clearAtLeast(RenderContext& context, const TerminalState& state) {
+    const TextScreen& next = context.next;
+    const CellAttribute attribute = clearAttribute(next);
+    const Cell cleared{32, attribute};
+    const bool everyCell = !context.options.backgroundErase;
+    std::size_t bytes = context.colourChange(state.attribute, attribute).size() + 3;
+    std::array<bool, 256> coloured{};
+    coloured[attribute] = true;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        const Cell* left = nullptr;  // the cell before on the row, when it is written as well
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = cellAt(next, row, column);
+            if (!everyCell && lookAlike(cell, cleared)) {
+                left = nullptr;
+                continue;
+            }
+            if (left == nullptr || !lookAlike(*left, cell))
+                bytes += context.glyph(cell.code).size();
+            if (!erasable(cell) && !coloured[cell.attribute]) {
+                coloured[cell.attribute] = true;
+                bytes += 4;
+            }
+            left = &cell;
+        }
+    }
+    return bytes;
+}
+
+// Clears the screen in the attribute of most of its blank cells, then writes the rest.
+std::string paintFromClear(RenderContext& context, TerminalState& state) {
+    const auto attribute = clearAttribute(context.next);
     Painter p{context, state, {}};
     p.out += context.colourChange(state.attribute, attribute);
     state.attribute = attribute;
@@ -607,7 +641,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         Painter p{context, updated, {}};
         paintDifferences(previous, p);
         out = std::move(p.out);
-        if (out.size() > kClearAtLeast) {
+        if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context, state)) {
             TerminalState cleared = state;
             std::string fresh = paintFromClear(context, cleared);
             if (fresh.size() < out.size()) {
