@@ -1,5 +1,6 @@
 #include "console/core/terminal_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -264,8 +265,14 @@ struct RenderContext {
     std::array<std::int16_t, kCells> nextGlyph{};
     // The first column from which each row is blank to its end on one background (81: none).
     std::array<int, kScreenRows + 1> tail{};
-    std::array<std::string, 256> glyphs;
-    std::array<bool, 256> glyphKnown{};
+    // The bytes of each code's glyph (at most four, UTF-8), filled in as the codes are met; a
+    // size of 0: not yet.
+    struct GlyphBytes {
+        std::array<char, 4> bytes;
+        std::uint8_t size = 0;
+    };
+    std::array<GlyphBytes, 256> glyphs{};
+    int clear = -1;  // the attribute a clear paints the screen in, -1 until it is needed
     struct Sgr {
         int from;
         int to;
@@ -290,12 +297,14 @@ struct RenderContext {
             tail[static_cast<std::size_t>(row)] = column;
         }
     }
-    const std::string& glyph(std::uint8_t code) {
-        if (!glyphKnown[code]) {
-            glyphs[code] = glyphBytes(code, options);
-            glyphKnown[code] = true;
+    std::string_view glyph(std::uint8_t code) {
+        GlyphBytes& g = glyphs[code];
+        if (g.size == 0) {
+            const std::string bytes = glyphBytes(code, options);
+            bytes.copy(g.bytes.data(), g.bytes.size());
+            g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.bytes.size()));
         }
-        return glyphs[code];
+        return {g.bytes.data(), g.size};
     }
     const std::string& colourChange(int from, CellAttribute to) {
         for (const Sgr& e : sgr) {
@@ -365,6 +374,8 @@ struct Painter {
 
 // The cells of the grid to be shown that look unlike those of the grid shown (all of them when
 // every cell is to be written), row by row.
+static_assert(sizeof(Cell) == 2, "a cell is its code and attribute, without padding");
+
 struct Changes {
     // The changed cells by index, row after row.
     std::array<std::uint16_t, kCells> cells{};
@@ -375,6 +386,12 @@ struct Changes {
     Changes(const TextScreen& base, const RenderContext& context, bool everyCell) {
         std::array<bool, 256> seen{};
         for (int row = 1; row <= kScreenRows; ++row) {
+            const std::size_t first = indexOf(row, 1);
+            // A row the same cell for cell has nothing changed (cells have no padding).
+            if (!everyCell && std::memcmp(&context.next.cells[first], &base.cells[first],
+                                          kScreenColumns * sizeof(Cell)) == 0) {
+                continue;
+            }
             const int tail = context.tail[static_cast<std::size_t>(row)];
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const std::size_t i = indexOf(row, column);
@@ -430,35 +447,40 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
             skipTo = kScreenColumns + 1;
             continue;
         }
-        Sequence move = moveSequence(p.state, row, column, true);
-        // Rewriting the cells before this one from where the cursor stands on the row, or from
-        // the start of the row after a move to it; measured first, written only where shorter.
-        int from = 0;
-        if (p.state.row == row && p.state.column < column) {
-            from = p.state.column;
-        } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
-            from = 1;
-        }
-        if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
-            const Sequence lineMove = p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
-            auto bridge = [&](Painter& painter) {
-                painter.add(lineMove.view());
-                painter.state.row = row;
-                painter.state.column = from;
-                for (int c = from; c < column; ++c) {
-                    painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
-                }
-            };
-            TerminalState bridged = p.state;
-            Painter trial{context, bridged, {}, true};
-            bridge(trial);
-            if (trial.measured < move.size) {
-                bridge(p);
-                markDone(row, from, column - 1);
-                move = {};
+        // Where the cursor stands on the cell already (after the cell before it), there is no
+        // move to find.
+        if (p.state.row != row || p.state.column != column) {
+            Sequence move = moveSequence(p.state, row, column, true);
+            // Rewriting the cells before this one from where the cursor stands on the row, or from
+            // the start of the row after a move to it; measured first, written only where shorter.
+            int from = 0;
+            if (p.state.row == row && p.state.column < column) {
+                from = p.state.column;
+            } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
+                from = 1;
             }
+            if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
+                const Sequence lineMove =
+                    p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
+                auto bridge = [&](Painter& painter) {
+                    painter.add(lineMove.view());
+                    painter.state.row = row;
+                    painter.state.column = from;
+                    for (int c = from; c < column; ++c) {
+                        painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
+                    }
+                };
+                TerminalState bridged = p.state;
+                Painter trial{context, bridged, {}, true};
+                bridge(trial);
+                if (trial.measured < move.size) {
+                    bridge(p);
+                    markDone(row, from, column - 1);
+                    move = {};
+                }
+            }
+            p.add(move.view());
         }
-        p.add(move.view());
         p.glyph(row, column, cell, context.glyphAfter(row, column));
         markDone(row, column, column);
         // The same cell again after it: repeated by one sequence where that is shorter. The
@@ -548,8 +570,10 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
 }
 
 // The attribute a clear paints the screen in: the background of most blanks; as foreground that
-// of the first glyph, whose colour change then needs no foreground.
-CellAttribute clearAttribute(const TextScreen& next) {
+// of the first glyph, whose colour change then needs no foreground. Found once per render.
+CellAttribute clearAttribute(RenderContext& context) {
+    if (context.clear >= 0) return static_cast<CellAttribute>(context.clear);
+    const TextScreen& next = context.next;
     std::array<int, 8> blanks{};
     for (const Cell& c : next.cells) {
         if (erasable(c)) ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
@@ -566,7 +590,8 @@ CellAttribute clearAttribute(const TextScreen& next) {
             break;
         }
     }
-    return static_cast<CellAttribute>(background << 4 | foreground);
+    context.clear = background << 4 | foreground;
+    return static_cast<CellAttribute>(context.clear);
 }
 
 // No more bytes than paintFromClear writes, found without painting: its colour change and the
@@ -575,7 +600,7 @@ CellAttribute clearAttribute(const TextScreen& next) {
 // colour change of four bytes at least for each other attribute of a glyph to be written.
 std::size_t clearAtLeast(RenderContext& context, const TerminalState& state) {
     const TextScreen& next = context.next;
-    const CellAttribute attribute = clearAttribute(next);
+    const CellAttribute attribute = clearAttribute(context);
     const Cell cleared{32, attribute};
     const bool everyCell = !context.options.backgroundErase;
     std::size_t bytes = context.colourChange(state.attribute, attribute).size() + 3;
@@ -603,7 +628,7 @@ std::size_t clearAtLeast(RenderContext& context, const TerminalState& state) {
 
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.
 std::string paintFromClear(RenderContext& context, TerminalState& state) {
-    const auto attribute = clearAttribute(context.next);
+    const auto attribute = clearAttribute(context);
     Painter p{context, state, {}};
     p.out += context.colourChange(state.attribute, attribute);
     state.attribute = attribute;
