@@ -330,6 +330,8 @@ struct Painter {
     void add(std::string_view bytes) {
         if (measuring) {
             measured += bytes.size();
+        } else if (bytes.size() == 1) {
+            out.push_back(bytes[0]);  // most glyphs: no call to copy one byte
         } else {
             out += bytes;
         }
@@ -459,9 +461,12 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
             } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
                 from = 1;
             }
-            if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
-                const Sequence lineMove =
-                    p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
+            const Sequence lineMove =
+                from > 0 && p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
+            // Each cell rewritten costs a byte at least: a bridge that cannot be shorter than the
+            // move is not measured.
+            if (!move.empty() && from > 0 && column - from <= kLongestBridge &&
+                lineMove.size + static_cast<std::size_t>(column - from) < move.size) {
                 auto bridge = [&](Painter& painter) {
                     painter.add(lineMove.view());
                     painter.state.row = row;
