@@ -272,7 +272,10 @@ struct RenderContext {
         std::uint8_t size = 0;
     };
     std::array<GlyphBytes, 256> glyphs{};
-    int clear = -1;  // the attribute a clear paints the screen in, -1 until it is needed
+    // The glyphs that are not blank and not the same as the cell before them on the row, and
+    // the attributes of the glyphs that are not blank.
+    int glyphRuns = 0;
+    int glyphAttributes = 0;
     struct Sgr {
         int from;
         int to;
@@ -281,11 +284,19 @@ struct RenderContext {
     std::vector<Sgr> sgr;
 
     RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
+        std::array<bool, 256> seen{};
         for (int row = 1; row <= kScreenRows; ++row) {
             int glyph = -1;
             for (int column = kScreenColumns; column >= 1; --column) {
                 const Cell& c = cellAt(n, row, column);
-                if (!erasable(c)) glyph = c.attribute;
+                if (!erasable(c)) {
+                    glyph = c.attribute;
+                    if (column == 1 || !(cellAt(n, row, column - 1) == c)) ++glyphRuns;
+                    if (!seen[c.attribute]) {
+                        seen[c.attribute] = true;
+                        ++glyphAttributes;
+                    }
+                }
                 nextGlyph[indexOf(row, column)] = static_cast<std::int16_t>(glyph);
             }
             const Cell& last = cellAt(n, row, kScreenColumns);
@@ -574,11 +585,21 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     p.state = best.state;
 }
 
-// The attribute a clear paints the screen in: the background of most blanks; as foreground that
-// of the first glyph, whose colour change then needs no foreground. Found once per render.
-CellAttribute clearAttribute(RenderContext& context) {
-    if (context.clear >= 0) return static_cast<CellAttribute>(context.clear);
+// No more bytes than paintFromClear writes, found without painting: the clear (three bytes at
+// least); every glyph that is not blank must be written, and a glyph not the same as the one
+// before it on its row costs a byte at least (no repeat reaches it); each attribute of those
+// glyphs but one (the one the clear may leave in force) needs a colour change of four bytes at
+// least.
+std::size_t clearAtLeast(const RenderContext& context) {
+    return 3 + static_cast<std::size_t>(context.glyphRuns) +
+           4 * static_cast<std::size_t>(std::max(0, context.glyphAttributes - 1));
+}
+
+// Clears the screen in the attribute of most of its blank cells, then writes the rest.
+std::string paintFromClear(RenderContext& context, TerminalState& state) {
     const TextScreen& next = context.next;
+    // The background of most blanks; as foreground that of the first glyph, whose colour change
+    // then needs no foreground.
     std::array<int, 8> blanks{};
     for (const Cell& c : next.cells) {
         if (erasable(c)) ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
@@ -595,45 +616,7 @@ CellAttribute clearAttribute(RenderContext& context) {
             break;
         }
     }
-    context.clear = background << 4 | foreground;
-    return static_cast<CellAttribute>(context.clear);
-}
-
-// No more bytes than paintFromClear writes, found without painting: its colour change and the
-// clear (three bytes at least); for every cell to be written that does not look like the one
-// before it on its row, that cell's glyph (neither a repeat nor an erased tail reaches it); a
-// colour change of four bytes at least for each other attribute of a glyph to be written.
-std::size_t clearAtLeast(RenderContext& context, const TerminalState& state) {
-    const TextScreen& next = context.next;
-    const CellAttribute attribute = clearAttribute(context);
-    const Cell cleared{32, attribute};
-    const bool everyCell = !context.options.backgroundErase;
-    std::size_t bytes = context.colourChange(state.attribute, attribute).size() + 3;
-    std::array<bool, 256> coloured{};
-    coloured[attribute] = true;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        const Cell* left = nullptr;  // the cell before on the row, when it is written as well
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = cellAt(next, row, column);
-            if (!everyCell && lookAlike(cell, cleared)) {
-                left = nullptr;
-                continue;
-            }
-            if (left == nullptr || !lookAlike(*left, cell))
-                bytes += context.glyph(cell.code).size();
-            if (!erasable(cell) && !coloured[cell.attribute]) {
-                coloured[cell.attribute] = true;
-                bytes += 4;
-            }
-            left = &cell;
-        }
-    }
-    return bytes;
-}
-
-// Clears the screen in the attribute of most of its blank cells, then writes the rest.
-std::string paintFromClear(RenderContext& context, TerminalState& state) {
-    const auto attribute = clearAttribute(context);
+    const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
     Painter p{context, state, {}};
     p.out += context.colourChange(state.attribute, attribute);
     state.attribute = attribute;
@@ -671,7 +654,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         Painter p{context, updated, {}};
         paintDifferences(previous, p);
         out = std::move(p.out);
-        if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context, state)) {
+        if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context)) {
             TerminalState cleared = state;
             std::string fresh = paintFromClear(context, cleared);
             if (fresh.size() < out.size()) {
