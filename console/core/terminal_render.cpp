@@ -1,5 +1,6 @@
 #include "console/core/terminal_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -264,8 +265,17 @@ struct RenderContext {
     std::array<std::int16_t, kCells> nextGlyph{};
     // The first column from which each row is blank to its end on one background (81: none).
     std::array<int, kScreenRows + 1> tail{};
-    std::array<std::string, 256> glyphs;
-    std::array<bool, 256> glyphKnown{};
+    // The bytes of each code's glyph (at most four, UTF-8), filled in as the codes are met; a
+    // size of 0: not yet.
+    struct GlyphBytes {
+        std::array<char, 4> bytes;
+        std::uint8_t size = 0;
+    };
+    std::array<GlyphBytes, 256> glyphs{};
+    // The glyphs that are not blank and not the same as the cell before them on the row, and
+    // the attributes of the glyphs that are not blank.
+    int glyphRuns = 0;
+    int glyphAttributes = 0;
     struct Sgr {
         int from;
         int to;
@@ -274,11 +284,19 @@ struct RenderContext {
     std::vector<Sgr> sgr;
 
     RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
+        std::array<bool, 256> seen{};
         for (int row = 1; row <= kScreenRows; ++row) {
             int glyph = -1;
             for (int column = kScreenColumns; column >= 1; --column) {
                 const Cell& c = cellAt(n, row, column);
-                if (!erasable(c)) glyph = c.attribute;
+                if (!erasable(c)) {
+                    glyph = c.attribute;
+                    if (column == 1 || !(cellAt(n, row, column - 1) == c)) ++glyphRuns;
+                    if (!seen[c.attribute]) {
+                        seen[c.attribute] = true;
+                        ++glyphAttributes;
+                    }
+                }
                 nextGlyph[indexOf(row, column)] = static_cast<std::int16_t>(glyph);
             }
             const Cell& last = cellAt(n, row, kScreenColumns);
@@ -290,12 +308,14 @@ struct RenderContext {
             tail[static_cast<std::size_t>(row)] = column;
         }
     }
-    const std::string& glyph(std::uint8_t code) {
-        if (!glyphKnown[code]) {
-            glyphs[code] = glyphBytes(code, options);
-            glyphKnown[code] = true;
+    std::string_view glyph(std::uint8_t code) {
+        GlyphBytes& g = glyphs[code];
+        if (g.size == 0) {
+            const std::string bytes = glyphBytes(code, options);
+            bytes.copy(g.bytes.data(), g.bytes.size());
+            g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.bytes.size()));
         }
-        return glyphs[code];
+        return {g.bytes.data(), g.size};
     }
     const std::string& colourChange(int from, CellAttribute to) {
         for (const Sgr& e : sgr) {
@@ -321,6 +341,8 @@ struct Painter {
     void add(std::string_view bytes) {
         if (measuring) {
             measured += bytes.size();
+        } else if (bytes.size() == 1) {
+            out.push_back(bytes[0]);  // most glyphs: no call to copy one byte
         } else {
             out += bytes;
         }
@@ -365,6 +387,8 @@ struct Painter {
 
 // The cells of the grid to be shown that look unlike those of the grid shown (all of them when
 // every cell is to be written), row by row.
+static_assert(sizeof(Cell) == 2, "a cell is its code and attribute, without padding");
+
 struct Changes {
     // The changed cells by index, row after row.
     std::array<std::uint16_t, kCells> cells{};
@@ -375,6 +399,12 @@ struct Changes {
     Changes(const TextScreen& base, const RenderContext& context, bool everyCell) {
         std::array<bool, 256> seen{};
         for (int row = 1; row <= kScreenRows; ++row) {
+            const std::size_t first = indexOf(row, 1);
+            // A row the same cell for cell has nothing changed (cells have no padding).
+            if (!everyCell && std::memcmp(&context.next.cells[first], &base.cells[first],
+                                          kScreenColumns * sizeof(Cell)) == 0) {
+                continue;
+            }
             const int tail = context.tail[static_cast<std::size_t>(row)];
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const std::size_t i = indexOf(row, column);
@@ -430,35 +460,43 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
             skipTo = kScreenColumns + 1;
             continue;
         }
-        Sequence move = moveSequence(p.state, row, column, true);
-        // Rewriting the cells before this one from where the cursor stands on the row, or from
-        // the start of the row after a move to it; measured first, written only where shorter.
-        int from = 0;
-        if (p.state.row == row && p.state.column < column) {
-            from = p.state.column;
-        } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
-            from = 1;
-        }
-        if (!move.empty() && from > 0 && column - from <= kLongestBridge) {
-            const Sequence lineMove = p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
-            auto bridge = [&](Painter& painter) {
-                painter.add(lineMove.view());
-                painter.state.row = row;
-                painter.state.column = from;
-                for (int c = from; c < column; ++c) {
-                    painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
-                }
-            };
-            TerminalState bridged = p.state;
-            Painter trial{context, bridged, {}, true};
-            bridge(trial);
-            if (trial.measured < move.size) {
-                bridge(p);
-                markDone(row, from, column - 1);
-                move = {};
+        // Where the cursor stands on the cell already (after the cell before it), there is no
+        // move to find.
+        if (p.state.row != row || p.state.column != column) {
+            Sequence move = moveSequence(p.state, row, column, true);
+            // Rewriting the cells before this one from where the cursor stands on the row, or from
+            // the start of the row after a move to it; measured first, written only where shorter.
+            int from = 0;
+            if (p.state.row == row && p.state.column < column) {
+                from = p.state.column;
+            } else if (p.state.row > 0 && p.state.row < row && p.state.column != kWrapPending) {
+                from = 1;
             }
+            const Sequence lineMove =
+                from > 0 && p.state.row < row ? csi(row - p.state.row, 'E') : Sequence{};
+            // Each cell rewritten costs a byte at least: a bridge that cannot be shorter than the
+            // move is not measured.
+            if (!move.empty() && from > 0 && column - from <= kLongestBridge &&
+                lineMove.size + static_cast<std::size_t>(column - from) < move.size) {
+                auto bridge = [&](Painter& painter) {
+                    painter.add(lineMove.view());
+                    painter.state.row = row;
+                    painter.state.column = from;
+                    for (int c = from; c < column; ++c) {
+                        painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
+                    }
+                };
+                TerminalState bridged = p.state;
+                Painter trial{context, bridged, {}, true};
+                bridge(trial);
+                if (trial.measured < move.size) {
+                    bridge(p);
+                    markDone(row, from, column - 1);
+                    move = {};
+                }
+            }
+            p.add(move.view());
         }
-        p.add(move.view());
         p.glyph(row, column, cell, context.glyphAfter(row, column));
         markDone(row, column, column);
         // The same cell again after it: repeated by one sequence where that is shorter. The
@@ -472,10 +510,9 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
                    !isDone(row, column + same + 1)) {
                 ++same;
             }
-            const Sequence repeat = csi(same, 'b');
             if (same > 0 &&
-                repeat.size < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
-                p.add(repeat.view());
+                csiSize(same) < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
+                p.add(csi(same, 'b').view());
                 markDone(row, column + 1, column + same);
                 p.state.column = column + same + 1;
                 skipRow = row;
@@ -548,6 +585,16 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     p.state = best.state;
 }
 
+// No more bytes than paintFromClear writes, found without painting: the clear (three bytes at
+// least); every glyph that is not blank must be written, and a glyph not the same as the one
+// before it on its row costs a byte at least (no repeat reaches it); each attribute of those
+// glyphs but one (the one the clear may leave in force) needs a colour change of four bytes at
+// least.
+std::size_t clearAtLeast(const RenderContext& context) {
+    return 3 + static_cast<std::size_t>(context.glyphRuns) +
+           4 * static_cast<std::size_t>(std::max(0, context.glyphAttributes - 1));
+}
+
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.
 std::string paintFromClear(RenderContext& context, TerminalState& state) {
     const TextScreen& next = context.next;
@@ -607,7 +654,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         Painter p{context, updated, {}};
         paintDifferences(previous, p);
         out = std::move(p.out);
-        if (out.size() > kClearAtLeast) {
+        if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context)) {
             TerminalState cleared = state;
             std::string fresh = paintFromClear(context, cleared);
             if (fresh.size() < out.size()) {

@@ -29,6 +29,8 @@ struct DisplayOptions {
     // The terminal repeats the last glyph written by CSI n b (ECMA-48 REP), where that is
     // shorter than writing it again.
     bool repeatGlyph = false;
+
+    bool operator==(const DisplayOptions&) const = default;
 };
 
 // What the renderer knows about the terminal between two presents.

@@ -13,6 +13,14 @@ bool largeEnough(TerminalSize size) {
     return size.rows >= kScreenRows && size.columns >= kScreenColumns;
 }
 
+// Two grids that the renderer turns into the same bytes: the same cells, cursor mark and colours
+// for typing.
+bool drawnAlike(const TextScreen& a, const TextScreen& b) {
+    return a.cursorShown == b.cursorShown && a.cursorRow == b.cursorRow &&
+           a.cursorColumn == b.cursorColumn && a.currentAttribute == b.currentAttribute &&
+           a.cells == b.cells;
+}
+
 }  // namespace
 
 void TerminalDisplay::enterTextMode() {
@@ -45,10 +53,15 @@ void TerminalDisplay::present(const TextScreen& screen) {
     }
     const bool full = repaint || !haveShown || noticeShown;
     noticeShown = false;
-    const std::string out = renderChanges(shown, screen, displayOptionsNow(session), full, state);
+    const DisplayOptions options = displayOptionsNow(session);
+    // Every wait presents the grid; one unchanged since the last present, with the terminal
+    // described as before, needs nothing written, and the renderer is not asked.
+    if (!full && options == shownWith && drawnAlike(shown, screen)) return;
+    const std::string out = renderChanges(shown, screen, options, full, state);
     if (state.cursorShaped) session.cursorShaped.store(true);
     if (!out.empty()) session.write(out);
     shown = screen;
+    shownWith = options;
     haveShown = true;
 }
 

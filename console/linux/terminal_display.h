@@ -25,7 +25,8 @@ struct TerminalDisplay : Display {
     bool haveShown = false;    // false: the next present repaints everything
     bool noticeShown = false;  // the terminal shows the too-small notice instead of the grid
     TerminalState state{};
-    TerminalSize size{};  // the terminal's size as last asked for
+    DisplayOptions shownWith{};  // how the terminal was described to the last present
+    TerminalSize size{};         // the terminal's size as last asked for
     bool sizeKnown = false;
 };
 

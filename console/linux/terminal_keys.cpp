@@ -205,6 +205,9 @@ bool TerminalKeys::wait(int timeoutMs) {
         gone = true;
         return false;
     }
+    // The wait has just found nothing waiting (the pause of a lone Escape has ended, or the wake
+    // pipe woke it): that was a look, and the collect after it does not ask again.
+    if (r >= 0) lastLook = now();
     return true;
 }
 

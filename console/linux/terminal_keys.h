@@ -59,9 +59,10 @@ struct TerminalKeys : KeySource {
     long long (*now)() = monotonicMs;
     // The last wait found bytes waiting: the next look reads them without asking first.
     bool inputWaiting = false;
-    // When the terminal was last looked at; a collect before kLookInterval has passed since then
-    // does not look again unless a wait has found bytes waiting (a key typed while the program
-    // waits wakes the wait; one typed while it computes, a break, is seen within the interval).
+    // When the terminal was last looked at (a wait that found nothing counts as a look); a
+    // collect before kLookInterval has passed since then does not look again unless a wait has
+    // found bytes waiting (a key typed while the program waits wakes the wait; one typed while
+    // it computes, a break, is seen within the interval).
     long long lastLook = -1;
     static constexpr long long kLookInterval = 10;
     // A look stopped for want of room for the keys: the next one does not wait for the interval.

@@ -537,6 +537,37 @@ TEST(TerminalDisplay, OneWritePerPresentAndNothingBeforeTextMode) {
     EXPECT_EQ(r.writes.size(), 3u);
 }
 
+// A wait presents the grid each time: an unchanged one writes nothing, unless what is known of
+// the terminal has changed meanwhile (the cursor shape found at start has arrived), or the
+// cursor mark or the typing colours have.
+TEST(TerminalDisplay, UnchangedGridWritesNothingUntilTheTerminalIsKnownBetter) {
+    RecordedDisplay r;
+    TextScreen screen = blankScreen();
+    screen.cursorShown = true;
+    screen.cursorRow = 5;
+    screen.cursorColumn = 46;
+    r.display.enterTextMode();
+    r.display.present(screen);
+    const std::size_t drawn = r.writes.size();
+    r.display.present(screen);
+    r.display.present(screen);
+    EXPECT_EQ(r.writes.size(), drawn);
+    r.session.startCursorShape.store(2);
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), drawn + 1);
+    EXPECT_EQ(r.writes.back(), "\x1b[3 q");
+    screen.currentAttribute = 0x1E;
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), drawn + 2);
+    EXPECT_EQ(r.writes.back(), "\x1b[38;2;255;255;85;48;2;0;0;170m");
+    screen.cursorColumn = 47;
+    r.display.present(screen);
+    ASSERT_EQ(r.writes.size(), drawn + 3);
+    EXPECT_EQ(r.writes.back(), "\x1b[C");
+    r.display.present(screen);
+    EXPECT_EQ(r.writes.size(), drawn + 3);
+}
+
 TEST(TerminalDisplay, SmallTerminalShowsNoticeThenRepaints) {
     RecordedDisplay r;
     TextScreen screen = blankScreen();

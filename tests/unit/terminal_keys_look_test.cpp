@@ -82,6 +82,20 @@ TEST(TerminalKeys, WithoutAWaitTheTerminalIsLookedAtOncePerInterval) {
     }
 }
 
+TEST(TerminalKeys, AWaitThatFoundNothingWasALook) {
+    PipedKeys p;
+    fakeNow += 5 * TerminalKeys::kLookInterval;  // long after any look
+    ASSERT_TRUE(p.keys.wait(0));                 // as when the pause of a lone Escape ends
+    p.type("\x1c");
+    EXPECT_EQ(p.collected(), "");  // the wait has just looked
+    fakeNow += TerminalKeys::kLookInterval;
+    EXPECT_EQ(p.collected(), "!");
+    // A wait that finds the bytes reads them at once.
+    p.type("\x1c");
+    ASSERT_TRUE(p.keys.wait(0));
+    EXPECT_EQ(p.collected(), "!");
+}
+
 TEST(TerminalKeys, EndOfInputIsAHangUp) {
     PipedKeys p;
     p.type("x");
