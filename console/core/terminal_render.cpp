@@ -197,9 +197,53 @@ std::size_t absoluteMoveSize(int row, int column) {
     return 4 + digitsOf(row) + digitsOf(column);
 }
 
+// The ways along a row from one column to another (never the same).
+enum class Along { Forward, Back, Backspaces, Column };
+
+struct AlongMove {
+    Along kind;
+    std::size_t size;
+};
+
+// The shortest way from column `from` to column `to` on the row the cursor stands on; the first
+// of the shortest.
+AlongMove alongRow(int from, int to) {
+    AlongMove best{Along::Forward, csiSize(to - from)};
+    if (to < from) {
+        best = {Along::Back, csiSize(from - to)};
+        // Backspace moves one column left and stops at the margin, on every terminal.
+        const auto backspaces = static_cast<std::size_t>(from - to);
+        if (backspaces < best.size) best = {Along::Backspaces, backspaces};
+    }
+    if (csiSize(to) < best.size) best = {Along::Column, csiSize(to)};
+    return best;
+}
+
+void addAlong(Sequence& s, AlongMove m, int from, int to) {
+    const auto append = [&s](const Sequence& part) {
+        for (std::size_t k = 0; k < part.size; ++k) s.add(part.bytes[k]);
+    };
+    switch (m.kind) {
+        case Along::Forward:
+            append(csi(to - from, 'C'));
+            return;
+        case Along::Back:
+            append(csi(from - to, 'D'));
+            return;
+        case Along::Backspaces:
+            for (int k = to; k < from; ++k) s.add('\b');
+            return;
+        case Along::Column:
+            append(csi(to, 'G'));
+            return;
+    }
+}
+
 // The shortest escape sequence that takes the cursor from where state says to (row, column);
 // empty when it is there already (or a glyph written there needs no move, with wrapping
-// allowed).
+// allowed). Besides the absolute move: along the row; up or down in the same column (the
+// cursor keys' moves, which stop at the screen's edges), then along the row; to the start of a
+// row below or above, then forward.
 Sequence moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
     if (state.row == row && state.column == column) return {};
     if (state.row == 0) return absoluteMove(row, column);
@@ -207,43 +251,33 @@ Sequence moveSequence(const TerminalState& state, int row, int column, bool wrap
         if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return {};
         return absoluteMove(row, column);
     }
-    // The candidates by their lengths; the first of the shortest is built.
-    enum class Kind { Absolute, Forward, Back, Backspaces, Column, NextLine };
-    Kind best = Kind::Absolute;
-    std::size_t bestSize = absoluteMoveSize(row, column);
-    auto consider = [&](Kind k, std::size_t size) {
-        if (size < bestSize) {
-            best = k;
-            bestSize = size;
-        }
-    };
     if (state.row == row) {
-        if (column > state.column) consider(Kind::Forward, csiSize(column - state.column));
-        if (column < state.column) {
-            consider(Kind::Back, csiSize(state.column - column));
-            // Backspace moves one column left and stops at the margin, on every terminal.
-            consider(Kind::Backspaces, static_cast<std::size_t>(state.column - column));
-        }
-        consider(Kind::Column, csiSize(column));
-    } else if (row > state.row && column == 1) {
-        consider(Kind::NextLine, csiSize(row - state.row));
+        const AlongMove along = alongRow(state.column, column);
+        if (along.size >= absoluteMoveSize(row, column)) return absoluteMove(row, column);
+        Sequence s;
+        addAlong(s, along, state.column, column);
+        return s;
     }
-    switch (best) {
-        case Kind::Forward:
-            return csi(column - state.column, 'C');
-        case Kind::Back:
-            return csi(state.column - column, 'D');
-        case Kind::Backspaces: {
-            Sequence s;
-            for (int k = column; k < state.column; ++k) s.add('\b');
-            return s;
-        }
-        case Kind::Column:
-            return csi(column, 'G');
-        case Kind::NextLine:
-            return csi(row - state.row, 'E');
-        case Kind::Absolute:
-            break;
+    const int rows = row > state.row ? row - state.row : state.row - row;
+    // Up or down, then along the row.
+    const std::size_t vertical = csiSize(rows);
+    const AlongMove along = alongRow(state.column, column);
+    const std::size_t upDown = vertical + (column == state.column ? 0 : along.size);
+    // To the start of the row, then forward.
+    const std::size_t lineStart = vertical + (column == 1 ? 0 : csiSize(column - 1));
+    const std::size_t absolute = absoluteMoveSize(row, column);
+    Sequence s;
+    if (upDown < absolute && upDown <= lineStart) {
+        const Sequence v = csi(rows, row > state.row ? 'B' : 'A');
+        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
+        if (column != state.column) addAlong(s, along, state.column, column);
+        return s;
+    }
+    if (lineStart < absolute) {
+        const Sequence v = csi(rows, row > state.row ? 'E' : 'F');
+        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
+        if (column != 1) addAlong(s, AlongMove{Along::Forward, 0}, 1, column);
+        return s;
     }
     return absoluteMove(row, column);
 }

@@ -176,6 +176,54 @@ TEST(TerminalRender, ShortestMoveGapRewriteAndErasedTails) {
     }
 }
 
+// Moves between rows: up or down in the same column and then along the row, or to the start of
+// the row and then forward, wherever that is shorter than the absolute move (the first of the
+// shortest on a tie, the absolute move first).
+TEST(TerminalRender, ShortestMoveBetweenRows) {
+    struct Case {
+        const char* what;
+        int fromRow, fromColumn, toRow, toColumn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one row down", 5, 20, 6, 20, "\x1b[B"},
+        {"rows up", 5, 20, 2, 20, "\x1b[3A"},
+        {"down, then backspaces", 5, 20, 6, 17, "\x1b[B\b\b\b"},
+        {"up, then backspaces", 12, 40, 10, 37, "\x1b[2A\b\b\b"},
+        {"down, then forward", 10, 20, 11, 23, "\x1b[B\x1b[3C"},
+        {"down, then back", 10, 40, 11, 34, "\x1b[B\x1b[6D"},
+        {"absolute where no shorter", 5, 20, 7, 30, "\x1b[7;30H"},
+        {"absolute on a tie", 12, 40, 10, 2, "\x1b[10;2H"},
+        {"start of the row below, then forward", 12, 40, 13, 2, "\x1b[E\x1b[C"},
+        {"start of the row above, then forward", 12, 40, 11, 2, "\x1b[F\x1b[C"},
+        {"start of a row below", 12, 40, 14, 1, "\x1b[2E"},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        s.cursorVisible = true;
+        s.row = c.fromRow;
+        s.column = c.fromColumn;
+        TextScreen before = blankScreen();
+        before.cursorShown = true;
+        before.cursorRow = c.fromRow;
+        before.cursorColumn = c.fromColumn;
+        TextScreen after = before;
+        after.cursorRow = c.toRow;
+        after.cursorColumn = c.toColumn;
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+        EXPECT_EQ(s.row, c.toRow) << c.what;
+        EXPECT_EQ(s.column, c.toColumn) << c.what;
+    }
+    // A glyph on the row below in the same column: moved to by one cursor-down.
+    TerminalState s = afterFirstPresent(kIndexed);
+    TextScreen before = blankScreen();
+    cellAt(before, 5, 30) = Cell{'a', 7};
+    renderChanges(blankScreen(), before, kIndexed, false, s);
+    TextScreen after = before;
+    cellAt(after, 6, 31) = Cell{'b', 7};
+    EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[Bb");
+}
+
 // A blank shows its background alone: blanks that differ in the foreground only are not
 // written, and a blank is written in the foreground in force, or, where its background must be
 // set anyway, in that of the glyph after it, so that one colour change serves both.
