@@ -607,7 +607,10 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
     Painter p{context, state, {}};
     p.out += context.colourChange(state.attribute, attribute);
     state.attribute = attribute;
-    p.out += "\x1b[2J";
+    // From the top left corner erasing to the end of the screen clears it all.
+    const bool atHome = state.row == 1 && state.column == 1;
+    p.out += atHome ? "\x1b[J" : "\x1b[2J";
+    const std::size_t afterClear = p.out.size();
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
     TextScreen cleared{};
@@ -615,6 +618,12 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
     // Without background-colour erase the clear leaves the default colours: every cell is
     // written.
     paintDifferences(cleared, p, !context.options.backgroundErase);
+    // A clear followed by the move to the top left corner: the move first, then the erase to
+    // the end of the screen, one byte shorter.
+    constexpr std::string_view kHome = "\x1b[H";
+    if (!atHome && std::string_view(p.out).substr(afterClear, kHome.size()) == kHome) {
+        p.out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
+    }
     return std::move(p.out);
 }
 

@@ -329,6 +329,33 @@ TEST(TerminalRender, MostlyBlankChangeClearsInItsBackground) {
     EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[93;44m\x1b[2J\x1b[12;40Hx");
 }
 
+// The clear: the whole screen erased, or, where the cursor stands in the top left corner or the
+// first glyph is written there, the screen erased from that corner to its end.
+TEST(TerminalRender, ClearFromTheTopLeftCornerErasesToTheEnd) {
+    struct Case {
+        const char* what;
+        int fromRow, fromColumn;  // where the cursor stands before the clear
+        int glyphRow, glyphColumn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cursor elsewhere, glyph elsewhere", 5, 5, 12, 40, "\x1b[93;44m\x1b[2J\x1b[12;40Hx"},
+        {"cursor elsewhere, glyph in the corner", 5, 5, 1, 1, "\x1b[93;44m\x1b[H\x1b[Jx"},
+        {"cursor in the corner", 1, 1, 12, 40, "\x1b[93;44m\x1b[J\x1b[12;40Hx"},
+        {"cursor and glyph in the corner", 1, 1, 1, 1, "\x1b[93;44m\x1b[Jx"},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        s.row = c.fromRow;
+        s.column = c.fromColumn;
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        for (Cell& cell : after.cells) cell = Cell{' ', 0x1E};
+        cellAt(after, c.glyphRow, c.glyphColumn) = Cell{'x', 0x1E};
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+    }
+}
+
 // The escape sequences of an output and the text between them.
 struct SplitOutput {
     std::vector<std::string> sequences;
@@ -375,7 +402,7 @@ TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
     TerminalState s;
     const TextScreen screen = rowsOfGlyphs(false);
     const std::string out = renderChanges(screen, screen, kIndexed, true, s);
-    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H", 0), 0u);
+    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[J", 0), 0u);
     const SplitOutput parts = split(out);
     // One move to the first cell; every row then follows the last by the terminal's wrap.
     EXPECT_EQ(endingIn(parts, 'H'), 1u);
