@@ -1,5 +1,6 @@
 #include "console/core/terminal_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -520,9 +521,9 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
 }
 
 // Writes the cells of next that look unlike those of base (every cell with everyCell), the
-// shorter of two orders: row by row, or one attribute after the other (each in the order in
-// which it first appears, with the blanks on its background), which changes the colours less
-// often where the attributes alternate along the rows.
+// shorter of two orders: row by row, or one attribute after the other (each with the blanks on
+// its background, the attributes in the order of the shortest colour changes), which changes
+// the colours less often where the attributes alternate along the rows.
 void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false) {
     const Changes changes(base, p.context, everyCell);
     TerminalState byRowState = p.state;
@@ -535,6 +536,26 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         p.state = byRowState;
         return;
     }
+    // The attributes in the order their colour changes are shortest: from the colours in force,
+    // each time the one whose change costs least (the one that first appears, on a tie).
+    std::vector<int> attributes = changes.attributes;
+    int from = p.state.attribute;
+    for (std::size_t g = 0; g < attributes.size(); ++g) {
+        std::size_t cheapest = g;
+        std::size_t cost = 0;
+        for (std::size_t k = g; k < attributes.size(); ++k) {
+            const auto to = static_cast<CellAttribute>(attributes[k]);
+            const std::size_t c = from == to ? 0 : p.context.colourChange(from, to).size();
+            if (k == g || c < cost) {
+                cheapest = k;
+                cost = c;
+            }
+        }
+        std::rotate(attributes.begin() + static_cast<std::ptrdiff_t>(g),
+                    attributes.begin() + static_cast<std::ptrdiff_t>(cheapest),
+                    attributes.begin() + static_cast<std::ptrdiff_t>(cheapest) + 1);
+        from = attributes[g];
+    }
     // Each changed cell in the group that writes it: a glyph in that of its attribute, a blank
     // in the first on its background, else in the last, which takes what is left.
     std::array<std::int16_t, 256> groupOf{};
@@ -542,7 +563,7 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     std::array<std::int16_t, 8> groupOfBackground{};
     groupOfBackground.fill(-1);
     for (int g = 0; g < groups; ++g) {
-        const int a = changes.attributes[static_cast<std::size_t>(g)];
+        const int a = attributes[static_cast<std::size_t>(g)];
         groupOf[static_cast<std::size_t>(a)] = static_cast<std::int16_t>(g);
         std::int16_t& b = groupOfBackground[static_cast<std::size_t>((a >> 4) & 7)];
         if (b < 0) b = static_cast<std::int16_t>(g);

@@ -435,6 +435,33 @@ TEST(TerminalRender, AlternatingColoursAreWrittenOneAfterTheOther) {
     EXPECT_EQ(parts.text, want);
 }
 
+// Written one attribute after the other, the attributes go in the order whose colour changes
+// are shortest: from the colours in force (0x07) to the one that changes the foreground alone
+// (0x0E), from there to the one that changes the background alone (0x1E), then to 0x1F; in the
+// order they first appear on the rows (0x1E, 0x0E, 0x1F) two of the three changes would set
+// both colours.
+TEST(TerminalRender, AttributesGoInTheOrderOfTheShortestColourChanges) {
+    TerminalState s = afterFirstPresent(kTrue);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (int row = 2; row <= 7; ++row) {
+        cellAt(after, row, 10) = Cell{'a', 0x1E};
+        cellAt(after, row, 20) = Cell{'b', 0x0E};
+        cellAt(after, row, 30) = Cell{'c', 0x1F};
+    }
+    const SplitOutput parts = split(renderChanges(before, after, kTrue, false, s));
+    std::string glyphs = parts.text;
+    std::erase(glyphs, '\b');  // each cell under the last: a move down, one back
+    EXPECT_EQ(glyphs, "bbbbbbaaaaaacccccc");
+    std::vector<std::string> colours;
+    for (const std::string& q : parts.sequences) {
+        if (q.back() == 'm') colours.push_back(q);
+    }
+    const std::vector<std::string> want = {"\x1b[38;2;255;255;85m", "\x1b[48;2;0;0;170m",
+                                           "\x1b[38;2;255;255;255m"};
+    EXPECT_EQ(colours, want);
+}
+
 // Without background-colour erase a clear leaves the terminal's default colours: every cell is
 // written in its own colours, and no row tail is erased.
 TEST(TerminalRender, WithoutBackgroundEraseEveryBlankIsWritten) {
