@@ -556,6 +556,13 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
                     attributes.begin() + static_cast<std::ptrdiff_t>(cheapest) + 1);
         from = attributes[g];
     }
+    // Where the cursor is shown, the typing colours are set after the cells: their attribute
+    // goes last, so that they are in force already.
+    const TextScreen& next = p.context.next;
+    const auto typing = std::find(attributes.begin(), attributes.end(), next.currentAttribute);
+    if (next.cursorShown && typing != attributes.end()) {
+        std::rotate(typing, typing + 1, attributes.end());
+    }
     // Each changed cell in the group that writes it: a glyph in that of its attribute, a blank
     // in the first on its background, else in the last, which takes what is left.
     std::array<std::int16_t, 256> groupOf{};
@@ -598,7 +605,13 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         paintCells(changes, byColour, ordered.data() + first,
                    starts[static_cast<std::size_t>(g) + 1] - first, &done);
     }
-    Painter& best = byColour.out.size() < byRow.out.size() ? byColour : byRow;
+    // Each with the change to the typing colours that follows where the cursor is shown.
+    auto withTyping = [&](const Painter& q) {
+        if (!next.cursorShown || q.state.attribute == next.currentAttribute) return q.out.size();
+        return q.out.size() +
+               p.context.colourChange(q.state.attribute, next.currentAttribute).size();
+    };
+    Painter& best = withTyping(byColour) < withTyping(byRow) ? byColour : byRow;
     p.out += best.out;
     p.state = best.state;
 }

@@ -462,6 +462,29 @@ TEST(TerminalRender, AttributesGoInTheOrderOfTheShortestColourChanges) {
     EXPECT_EQ(colours, want);
 }
 
+// Where the cursor is shown, the cells in the typing colours are written last, so that the
+// colours for typing are in force already: no colour change after the cursor's move.
+TEST(TerminalRender, TypingColoursAreWrittenLast) {
+    TerminalState s = afterFirstPresent(kIndexed);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (int row = 2; row <= 7; ++row) {
+        cellAt(after, row, 10) = Cell{'a', 0x1E};
+        cellAt(after, row, 30) = Cell{'b', 0x3F};
+    }
+    after.cursorShown = true;
+    after.cursorRow = 5;
+    after.cursorColumn = 46;
+    after.currentAttribute = 0x1E;
+    const std::string out = renderChanges(before, after, kIndexed, false, s);
+    const SplitOutput parts = split(out);
+    std::string glyphs = parts.text;
+    std::erase(glyphs, '\b');
+    EXPECT_EQ(glyphs, "bbbbbbaaaaaa");
+    EXPECT_TRUE(out.ends_with("a\x1b[5;46H\x1b[?25h")) << out;
+    EXPECT_EQ(s.attribute, 0x1E);
+}
+
 // Without background-colour erase a clear leaves the terminal's default colours: every cell is
 // written in its own colours, and no row tail is erased.
 TEST(TerminalRender, WithoutBackgroundEraseEveryBlankIsWritten) {
@@ -522,10 +545,12 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
     for (int column = 1; column <= 80; ++column) {
         cellAt(next, 2, column) = Cell{'y', static_cast<CellAttribute>(column % 2 ? 0x07 : 0x1E)};
     }
+    // Typing in colours that none of the written cells has.
+    next.currentAttribute = 0x1F;
     const std::string large = renderChanges(previous, next, kTrue, false, s);
     EXPECT_EQ(large.rfind("\x1b[?25l\x1b[2H", 0), 0u);
-    // The mark back in place, shown, and the colours for typing restored.
-    const std::string end = "\x1b[6H\x1b[?25h\x1b[38;2;170;170;170;48;2;0;0;0m";
+    // The mark back in place, shown, and the colours for typing set (from the last cells', 0x1E).
+    const std::string end = "\x1b[6H\x1b[?25h\x1b[38;2;255;255;255m";
     ASSERT_GT(large.size(), end.size());
     EXPECT_EQ(large.substr(large.size() - end.size()), end);
 }
