@@ -116,6 +116,10 @@ constexpr std::size_t kClearAtLeast = 16;
 // Two cells further apart than this are never joined by rewriting the cells between them.
 constexpr int kLongestBridge = 8;
 
+// Written one attribute after the other, at most this many attributes are put in the order of
+// their shortest colour changes.
+constexpr std::size_t kMostOrderedAttributes = 16;
+
 // The cursor mark is hidden while more than this many bytes are written, so that it is not
 // seen wandering over the screen; a smaller write reaches the terminal in one piece.
 constexpr std::size_t kHideCursorAbove = 256;
@@ -537,13 +541,16 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         return;
     }
     // The attributes in the order their colour changes are shortest: from the colours in force,
-    // each time the one whose change costs least (the one that first appears, on a tie).
+    // each time the one whose change costs least (the one that first appears, on a tie). A grid
+    // of more attributes than a screen of the program holds keeps the order of appearance: the
+    // choice costs the square of their number.
     std::vector<int> attributes = changes.attributes;
     int from = p.state.attribute;
-    for (std::size_t g = 0; g < attributes.size(); ++g) {
+    const std::size_t toOrder = attributes.size() <= kMostOrderedAttributes ? attributes.size() : 0;
+    for (std::size_t g = 0; g < toOrder; ++g) {
         std::size_t cheapest = g;
         std::size_t cost = 0;
-        for (std::size_t k = g; k < attributes.size(); ++k) {
+        for (std::size_t k = g; k < toOrder; ++k) {
             const auto to = static_cast<CellAttribute>(attributes[k]);
             const std::size_t c = from == to ? 0 : p.context.colourChange(from, to).size();
             if (k == g || c < cost) {
