@@ -3,10 +3,10 @@
 // (frequency and element count typed into the input line, the result screen and its menu, the
 // gamma match, the gain chart, a new calculation, escape to end). It uses ncurses as well as it
 // can be used: its update optimiser (every screen written over the last, then one refresh, so
-// that only the differences are sent), and with COLORTERM=truecolor and a terminal that can
-// redefine colours, the PC palette loaded into colours 16-31 with init_color; otherwise the 16
-// indexed colours, as yagi writes them in that case. Glyphs are shown as the fixtures hold them
-// (UTF-8 for the code page 437 characters).
+// that only the differences are sent), and with a terminal that can redefine colours and has at
+// least 32, the PC palette loaded into colours 16-31 with init_color; otherwise the 16 indexed
+// colours. PEER_COLOURS=indexed keeps it to the 16 indexed colours whatever the terminal offers.
+// Glyphs are shown as the fixtures hold them (UTF-8 for the code page 437 characters).
 
 #include <curses.h>
 
@@ -78,9 +78,10 @@ short pairOf(int fg, int bg) {
     return static_cast<short>(1 + fg * 16 + bg);
 }
 
-// Colour numbers 16-31 hold the PC palette when the terminal can change colours; otherwise the
-// PC colours go to the terminal's 16 indexed ones (which number blue and red the other way).
-void setUpColours(bool trueColour) {
+// Colour numbers 16-31 hold the PC palette when the terminal can change colours (and
+// indexedOnly is not set); otherwise the PC colours go to the terminal's 16 indexed ones (which
+// number blue and red the other way).
+void setUpColours(bool indexedOnly) {
     start_color();
     use_default_colors();
     static const short kRgb[16][3] = {
@@ -90,7 +91,7 @@ void setUpColours(bool trueColour) {
         {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
     };
     static const short kIndexed[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    const bool redefine = trueColour && can_change_color() && COLORS >= 32;
+    const bool redefine = !indexedOnly && can_change_color() && COLORS >= 32;
     short colour[16];
     for (int i = 0; i < 16; ++i) {
         if (redefine) {
@@ -172,16 +173,15 @@ int main() {
     // Only the first screen is read before it is shown; the others when they are needed.
     const std::optional<Screen> entry = loadScreen("entry");
     if (!entry) return 2;
-    const char* colourTerm = std::getenv("COLORTERM");
-    const bool trueColour = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
-                                                      std::strcmp(colourTerm, "24bit") == 0);
+    const char* colours = std::getenv("PEER_COLOURS");
+    const bool indexedOnly = colours != nullptr && std::strcmp(colours, "indexed") == 0;
     initscr();
     raw();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
     set_escdelay(25);
-    setUpColours(trueColour);
+    setUpColours(indexedOnly);
 
     // Typed characters take the colours of the prompt before them.
     PeerCell look = (*entry)[4 * kColumns + 44];

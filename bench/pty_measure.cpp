@@ -25,12 +25,17 @@ std::uint32_t colourKey(const std::uint8_t rgb[3], int index) {
 
 }  // namespace
 
-PtyOptions benchOptions(bool trueColour) {
+PtyOptions benchOptions(ColourSetUp colours) {
     PtyOptions o;
     o.binary = YAGI_BINARY;
     o.environment["COLORTERM"] =
-        trueColour ? std::optional<std::string>("truecolor") : std::nullopt;
+        colours == ColourSetUp::TrueColour ? std::optional<std::string>("truecolor") : std::nullopt;
+    o.environment["TERM"] = colours == ColourSetUp::Colours16 ? "xterm-16color" : "xterm-256color";
     return o;
+}
+
+PtyOptions benchOptions(bool trueColour) {
+    return benchOptions(trueColour ? ColourSetUp::TrueColour : ColourSetUp::Colours256);
 }
 
 std::int64_t nowNs() {

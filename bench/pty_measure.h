@@ -14,7 +14,13 @@
 
 namespace yagi {
 
-// The program in an 80x25 pseudo-terminal; trueColour chooses 24-bit colour sequences.
+// The colours a terminal offers: 24-bit colour (xterm-256color with COLORTERM=truecolor), 256
+// indexed colours (xterm-256color alone) or 16 (xterm-16color).
+enum class ColourSetUp { TrueColour, Colours256, Colours16 };
+
+// The program in an 80x25 pseudo-terminal of the given colours.
+PtyOptions benchOptions(ColourSetUp colours);
+// The same, trueColour choosing between 24-bit colour and 256 indexed colours.
 PtyOptions benchOptions(bool trueColour);
 
 std::int64_t nowNs();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "console/core/palette256.h"
+
 namespace yagi {
 
 namespace {
@@ -42,12 +44,21 @@ void setAffinity(const std::vector<int>& cpus) {
 }
 
 // The PC colour number of a colour as the terminal holds it, -1 when it is none of them.
-int pcColour(std::uint32_t key) {
+int pcColour(std::uint32_t key, IndexedColours indexed) {
     static const int kFromIndexed[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if ((key & kIndexedColourFlag) != 0) {
         const int i = static_cast<int>(key & 0xFF);
-        if (i >= 16 && i < 32) return i - 16;
-        if (i < 16) return kFromIndexed[i & 7] + (i >= 8 ? 8 : 0);
+        switch (indexed) {
+            case IndexedColours::Terminal16:
+                return i < 16 ? kFromIndexed[i & 7] + (i >= 8 ? 8 : 0) : -1;
+            case IndexedColours::Redefined16To31:
+                return i >= 16 && i < 32 ? i - 16 : -1;
+            case IndexedColours::Palette256:
+                for (int c = 0; c < 16; ++c) {
+                    if (palette256Index(c) == i) return c;
+                }
+                return -1;
+        }
         return -1;
     }
     for (int c = 0; c < 16; ++c) {
@@ -134,20 +145,41 @@ std::vector<StepResult> walk(PtySession& t, const std::vector<RoadStep>& road, s
     return out;
 }
 
-PtyOptions peerOptions(bool trueColour) {
-    PtyOptions o = benchOptions(trueColour);
+PtyOptions peerOptions(ColourSetUp colours, PeerColours peer) {
+    PtyOptions o = benchOptions(colours);
     o.binary = YAGI_PEER_BINARY;
+    if (peer == PeerColours::Indexed16) o.environment["PEER_COLOURS"] = "indexed";
     return o;
 }
 
-int differingCells(const Grid& a, const Grid& b) {
+PtyOptions peerOptions(bool trueColour) {
+    return trueColour ? peerOptions(ColourSetUp::TrueColour)
+                      : peerOptions(ColourSetUp::Colours256, PeerColours::Indexed16);
+}
+
+IndexedColours yagiColours(ColourSetUp colours) {
+    return colours == ColourSetUp::Colours16 ? IndexedColours::Terminal16
+                                             : IndexedColours::Palette256;
+}
+
+IndexedColours peerColours(ColourSetUp colours, PeerColours peer) {
+    // Both terminals of 256 colours can change them; the one of 16 has no colours 16-31.
+    return colours == ColourSetUp::Colours16 || peer == PeerColours::Indexed16
+               ? IndexedColours::Terminal16
+               : IndexedColours::Redefined16To31;
+}
+
+int differingCells(const Grid& a, IndexedColours ia, const Grid& b, IndexedColours ib) {
     int n = 0;
     for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
         const GridCell& x = a.cells[i];
         const GridCell& y = b.cells[i];
         const bool blank = x.glyph == " " && y.glyph == " ";
-        if (x.glyph != y.glyph || pcColour(x.bg) != pcColour(y.bg) || x.blink != y.blink ||
-            (!blank && pcColour(x.fg) != pcColour(y.fg))) {
+        const int xFg = pcColour(x.fg, ia), yFg = pcColour(y.fg, ib);
+        const int xBg = pcColour(x.bg, ia), yBg = pcColour(y.bg, ib);
+        // A colour that stands for no PC colour never counts as shown alike.
+        if (x.glyph != y.glyph || xBg != yBg || xBg < 0 || x.blink != y.blink ||
+            (!blank && (xFg != yFg || xFg < 0))) {
             ++n;
         }
     }

@@ -43,13 +43,31 @@ bool takeStep(PtySession& t, const RoadStep& step, int quietMs = 150);
 // Waits without sending anything.
 bool stepShown(PtySession& t, const RoadStep& step, int quietMs = 150);
 
+// How ncurses sets up its colours: at its best, the PC palette loaded into colours 16-31 with
+// init_color wherever the terminal can change colours and has at least 32 of them, else the
+// terminal's 16 indexed colours; or the 16 indexed colours whatever the terminal offers.
+enum class PeerColours { Best, Indexed16 };
+
 // The ncurses yardstick in the same pseudo-terminal set-up as benchOptions.
+PtyOptions peerOptions(ColourSetUp colours, PeerColours peer = PeerColours::Best);
+// The set-ups the other tools compare in: 24-bit colour with the palette in colours 16-31, or
+// 256 colours with ncurses in the 16 indexed colours.
 PtyOptions peerOptions(bool trueColour);
 
-// The cells of two screens that differ in glyph, in PC colour (whether written as 24-bit
-// colour, as one of colours 16-31 holding the PC palette, or as one of the 16 indexed colours)
-// or in the cursor mark (counted as one cell); 0 when they show the same.
-int differingCells(const Grid& a, const Grid& b);
+// How the indexed colours of a screen stand for the PC colours: the terminal's 16 (which number
+// blue and red the other way), colours 16-31 holding the PC palette, or the entries of the
+// 256-colour palette nearest to the PC colours. 24-bit colours are read as the PC colour of
+// exactly that value either way.
+enum class IndexedColours { Terminal16, Redefined16To31, Palette256 };
+
+// How yagi's and the peer's screens are read in a set-up.
+IndexedColours yagiColours(ColourSetUp colours);
+IndexedColours peerColours(ColourSetUp colours, PeerColours peer = PeerColours::Best);
+
+// The cells of two screens that differ in glyph, in the PC colour each shows (each read by its
+// own indexed colours), in blink, or in the cursor mark (counted as one cell); 0 when they show
+// the same. The foreground of a cell blank on both is not compared.
+int differingCells(const Grid& a, IndexedColours ia, const Grid& b, IndexedColours ib);
 
 // Starts the session with its threads on the given processor (-1: all of them): the bench
 // itself stays on the others.

@@ -116,6 +116,10 @@ constexpr std::size_t kClearAtLeast = 16;
 // Two cells further apart than this are never joined by rewriting the cells between them.
 constexpr int kLongestBridge = 8;
 
+// Written one attribute after the other, at most this many attributes are put in the order of
+// their shortest colour changes.
+constexpr std::size_t kMostOrderedAttributes = 16;
+
 // The cursor mark is hidden while more than this many bytes are written, so that it is not
 // seen wandering over the screen; a smaller write reaches the terminal in one piece.
 constexpr std::size_t kHideCursorAbove = 256;
@@ -198,9 +202,53 @@ std::size_t absoluteMoveSize(int row, int column) {
     return 4 + digitsOf(row) + digitsOf(column);
 }
 
+// The ways along a row from one column to another (never the same).
+enum class Along { Forward, Back, Backspaces, Column };
+
+struct AlongMove {
+    Along kind;
+    std::size_t size;
+};
+
+// The shortest way from column `from` to column `to` on the row the cursor stands on; the first
+// of the shortest.
+AlongMove alongRow(int from, int to) {
+    AlongMove best{Along::Forward, csiSize(to - from)};
+    if (to < from) {
+        best = {Along::Back, csiSize(from - to)};
+        // Backspace moves one column left and stops at the margin, on every terminal.
+        const auto backspaces = static_cast<std::size_t>(from - to);
+        if (backspaces < best.size) best = {Along::Backspaces, backspaces};
+    }
+    if (csiSize(to) < best.size) best = {Along::Column, csiSize(to)};
+    return best;
+}
+
+void addAlong(Sequence& s, AlongMove m, int from, int to) {
+    const auto append = [&s](const Sequence& part) {
+        for (std::size_t k = 0; k < part.size; ++k) s.add(part.bytes[k]);
+    };
+    switch (m.kind) {
+        case Along::Forward:
+            append(csi(to - from, 'C'));
+            return;
+        case Along::Back:
+            append(csi(from - to, 'D'));
+            return;
+        case Along::Backspaces:
+            for (int k = to; k < from; ++k) s.add('\b');
+            return;
+        case Along::Column:
+            append(csi(to, 'G'));
+            return;
+    }
+}
+
 // The shortest escape sequence that takes the cursor from where state says to (row, column);
 // empty when it is there already (or a glyph written there needs no move, with wrapping
-// allowed).
+// allowed). Besides the absolute move: along the row; up or down in the same column (the
+// cursor keys' moves, which stop at the screen's edges), then along the row; to the start of a
+// row below or above, then forward.
 Sequence moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
     if (state.row == row && state.column == column) return {};
     if (state.row == 0) return absoluteMove(row, column);
@@ -208,43 +256,33 @@ Sequence moveSequence(const TerminalState& state, int row, int column, bool wrap
         if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return {};
         return absoluteMove(row, column);
     }
-    // The candidates by their lengths; the first of the shortest is built.
-    enum class Kind { Absolute, Forward, Back, Backspaces, Column, NextLine };
-    Kind best = Kind::Absolute;
-    std::size_t bestSize = absoluteMoveSize(row, column);
-    auto consider = [&](Kind k, std::size_t size) {
-        if (size < bestSize) {
-            best = k;
-            bestSize = size;
-        }
-    };
     if (state.row == row) {
-        if (column > state.column) consider(Kind::Forward, csiSize(column - state.column));
-        if (column < state.column) {
-            consider(Kind::Back, csiSize(state.column - column));
-            // Backspace moves one column left and stops at the margin, on every terminal.
-            consider(Kind::Backspaces, static_cast<std::size_t>(state.column - column));
-        }
-        consider(Kind::Column, csiSize(column));
-    } else if (row > state.row && column == 1) {
-        consider(Kind::NextLine, csiSize(row - state.row));
+        const AlongMove along = alongRow(state.column, column);
+        if (along.size >= absoluteMoveSize(row, column)) return absoluteMove(row, column);
+        Sequence s;
+        addAlong(s, along, state.column, column);
+        return s;
     }
-    switch (best) {
-        case Kind::Forward:
-            return csi(column - state.column, 'C');
-        case Kind::Back:
-            return csi(state.column - column, 'D');
-        case Kind::Backspaces: {
-            Sequence s;
-            for (int k = column; k < state.column; ++k) s.add('\b');
-            return s;
-        }
-        case Kind::Column:
-            return csi(column, 'G');
-        case Kind::NextLine:
-            return csi(row - state.row, 'E');
-        case Kind::Absolute:
-            break;
+    const int rows = row > state.row ? row - state.row : state.row - row;
+    // Up or down, then along the row.
+    const std::size_t vertical = csiSize(rows);
+    const AlongMove along = alongRow(state.column, column);
+    const std::size_t upDown = vertical + (column == state.column ? 0 : along.size);
+    // To the start of the row, then forward.
+    const std::size_t lineStart = vertical + (column == 1 ? 0 : csiSize(column - 1));
+    const std::size_t absolute = absoluteMoveSize(row, column);
+    Sequence s;
+    if (upDown < absolute && upDown <= lineStart) {
+        const Sequence v = csi(rows, row > state.row ? 'B' : 'A');
+        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
+        if (column != state.column) addAlong(s, along, state.column, column);
+        return s;
+    }
+    if (lineStart < absolute) {
+        const Sequence v = csi(rows, row > state.row ? 'E' : 'F');
+        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
+        if (column != 1) addAlong(s, AlongMove{Along::Forward, 0}, 1, column);
+        return s;
     }
     return absoluteMove(row, column);
 }
@@ -523,9 +561,9 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
 }
 
 // Writes the cells of next that look unlike those of base (every cell with everyCell), the
-// shorter of two orders: row by row, or one attribute after the other (each in the order in
-// which it first appears, with the blanks on its background), which changes the colours less
-// often where the attributes alternate along the rows.
+// shorter of two orders: row by row, or one attribute after the other (each with the blanks on
+// its background, the attributes in the order of the shortest colour changes), which changes
+// the colours less often where the attributes alternate along the rows.
 void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false) {
     const Changes changes(base, p.context, everyCell);
     TerminalState byRowState = p.state;
@@ -538,6 +576,36 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         p.state = byRowState;
         return;
     }
+    // The attributes in the order their colour changes are shortest: from the colours in force,
+    // each time the one whose change costs least (the one that first appears, on a tie). A grid
+    // of more attributes than a screen of the program holds keeps the order of appearance: the
+    // choice costs the square of their number.
+    std::vector<int> attributes = changes.attributes;
+    int from = p.state.attribute;
+    const std::size_t toOrder = attributes.size() <= kMostOrderedAttributes ? attributes.size() : 0;
+    for (std::size_t g = 0; g < toOrder; ++g) {
+        std::size_t cheapest = g;
+        std::size_t cost = 0;
+        for (std::size_t k = g; k < toOrder; ++k) {
+            const auto to = static_cast<CellAttribute>(attributes[k]);
+            const std::size_t c = from == to ? 0 : p.context.colourChange(from, to).size();
+            if (k == g || c < cost) {
+                cheapest = k;
+                cost = c;
+            }
+        }
+        std::rotate(attributes.begin() + static_cast<std::ptrdiff_t>(g),
+                    attributes.begin() + static_cast<std::ptrdiff_t>(cheapest),
+                    attributes.begin() + static_cast<std::ptrdiff_t>(cheapest) + 1);
+        from = attributes[g];
+    }
+    // Where the cursor is shown, the typing colours are set after the cells: their attribute
+    // goes last, so that they are in force already.
+    const TextScreen& next = p.context.next;
+    const auto typing = std::find(attributes.begin(), attributes.end(), next.currentAttribute);
+    if (next.cursorShown && typing != attributes.end()) {
+        std::rotate(typing, typing + 1, attributes.end());
+    }
     // Each changed cell in the group that writes it: a glyph in that of its attribute, a blank
     // in the first on its background, else in the last, which takes what is left.
     std::array<std::int16_t, 256> groupOf{};
@@ -545,7 +613,7 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     std::array<std::int16_t, 8> groupOfBackground{};
     groupOfBackground.fill(-1);
     for (int g = 0; g < groups; ++g) {
-        const int a = changes.attributes[static_cast<std::size_t>(g)];
+        const int a = attributes[static_cast<std::size_t>(g)];
         groupOf[static_cast<std::size_t>(a)] = static_cast<std::int16_t>(g);
         std::int16_t& b = groupOfBackground[static_cast<std::size_t>((a >> 4) & 7)];
         if (b < 0) b = static_cast<std::int16_t>(g);
@@ -580,7 +648,13 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         paintCells(changes, byColour, ordered.data() + first,
                    starts[static_cast<std::size_t>(g) + 1] - first, &done);
     }
-    Painter& best = byColour.out.size() < byRow.out.size() ? byColour : byRow;
+    // Each with the change to the typing colours that follows where the cursor is shown.
+    auto withTyping = [&](const Painter& q) {
+        if (!next.cursorShown || q.state.attribute == next.currentAttribute) return q.out.size();
+        return q.out.size() +
+               p.context.colourChange(q.state.attribute, next.currentAttribute).size();
+    };
+    Painter& best = withTyping(byColour) < withTyping(byRow) ? byColour : byRow;
     p.out += best.out;
     p.state = best.state;
 }
@@ -620,7 +694,10 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
     Painter p{context, state, {}};
     p.out += context.colourChange(state.attribute, attribute);
     state.attribute = attribute;
-    p.out += "\x1b[2J";
+    // From the top left corner erasing to the end of the screen clears it all.
+    const bool atHome = state.row == 1 && state.column == 1;
+    p.out += atHome ? "\x1b[J" : "\x1b[2J";
+    const std::size_t afterClear = p.out.size();
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
     TextScreen cleared{};
@@ -628,6 +705,12 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
     // Without background-colour erase the clear leaves the default colours: every cell is
     // written.
     paintDifferences(cleared, p, !context.options.backgroundErase);
+    // A clear followed by the move to the top left corner: the move first, then the erase to
+    // the end of the screen, one byte shorter.
+    constexpr std::string_view kHome = "\x1b[H";
+    if (!atHome && std::string_view(p.out).substr(afterClear, kHome.size()) == kHome) {
+        p.out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
+    }
     return std::move(p.out);
 }
 

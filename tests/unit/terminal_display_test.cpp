@@ -176,6 +176,54 @@ TEST(TerminalRender, ShortestMoveGapRewriteAndErasedTails) {
     }
 }
 
+// Moves between rows: up or down in the same column and then along the row, or to the start of
+// the row and then forward, wherever that is shorter than the absolute move (the first of the
+// shortest on a tie, the absolute move first).
+TEST(TerminalRender, ShortestMoveBetweenRows) {
+    struct Case {
+        const char* what;
+        int fromRow, fromColumn, toRow, toColumn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one row down", 5, 20, 6, 20, "\x1b[B"},
+        {"rows up", 5, 20, 2, 20, "\x1b[3A"},
+        {"down, then backspaces", 5, 20, 6, 17, "\x1b[B\b\b\b"},
+        {"up, then backspaces", 12, 40, 10, 37, "\x1b[2A\b\b\b"},
+        {"down, then forward", 10, 20, 11, 23, "\x1b[B\x1b[3C"},
+        {"down, then back", 10, 40, 11, 34, "\x1b[B\x1b[6D"},
+        {"absolute where no shorter", 5, 20, 7, 30, "\x1b[7;30H"},
+        {"absolute on a tie", 12, 40, 10, 2, "\x1b[10;2H"},
+        {"start of the row below, then forward", 12, 40, 13, 2, "\x1b[E\x1b[C"},
+        {"start of the row above, then forward", 12, 40, 11, 2, "\x1b[F\x1b[C"},
+        {"start of a row below", 12, 40, 14, 1, "\x1b[2E"},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        s.cursorVisible = true;
+        s.row = c.fromRow;
+        s.column = c.fromColumn;
+        TextScreen before = blankScreen();
+        before.cursorShown = true;
+        before.cursorRow = c.fromRow;
+        before.cursorColumn = c.fromColumn;
+        TextScreen after = before;
+        after.cursorRow = c.toRow;
+        after.cursorColumn = c.toColumn;
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+        EXPECT_EQ(s.row, c.toRow) << c.what;
+        EXPECT_EQ(s.column, c.toColumn) << c.what;
+    }
+    // A glyph on the row below in the same column: moved to by one cursor-down.
+    TerminalState s = afterFirstPresent(kIndexed);
+    TextScreen before = blankScreen();
+    cellAt(before, 5, 30) = Cell{'a', 7};
+    renderChanges(blankScreen(), before, kIndexed, false, s);
+    TextScreen after = before;
+    cellAt(after, 6, 31) = Cell{'b', 7};
+    EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[Bb");
+}
+
 // A blank shows its background alone: blanks that differ in the foreground only are not
 // written, and a blank is written in the foreground in force, or, where its background must be
 // set anyway, in that of the glyph after it, so that one colour change serves both.
@@ -281,6 +329,33 @@ TEST(TerminalRender, MostlyBlankChangeClearsInItsBackground) {
     EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), "\x1b[93;44m\x1b[2J\x1b[12;40Hx");
 }
 
+// The clear: the whole screen erased, or, where the cursor stands in the top left corner or the
+// first glyph is written there, the screen erased from that corner to its end.
+TEST(TerminalRender, ClearFromTheTopLeftCornerErasesToTheEnd) {
+    struct Case {
+        const char* what;
+        int fromRow, fromColumn;  // where the cursor stands before the clear
+        int glyphRow, glyphColumn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cursor elsewhere, glyph elsewhere", 5, 5, 12, 40, "\x1b[93;44m\x1b[2J\x1b[12;40Hx"},
+        {"cursor elsewhere, glyph in the corner", 5, 5, 1, 1, "\x1b[93;44m\x1b[H\x1b[Jx"},
+        {"cursor in the corner", 1, 1, 12, 40, "\x1b[93;44m\x1b[J\x1b[12;40Hx"},
+        {"cursor and glyph in the corner", 1, 1, 1, 1, "\x1b[93;44m\x1b[Jx"},
+    };
+    for (const Case& c : cases) {
+        TerminalState s = afterFirstPresent(kIndexed);
+        s.row = c.fromRow;
+        s.column = c.fromColumn;
+        const TextScreen before = blankScreen();
+        TextScreen after = before;
+        for (Cell& cell : after.cells) cell = Cell{' ', 0x1E};
+        cellAt(after, c.glyphRow, c.glyphColumn) = Cell{'x', 0x1E};
+        EXPECT_EQ(renderChanges(before, after, kIndexed, false, s), c.expected) << c.what;
+    }
+}
+
 // The escape sequences of an output and the text between them.
 struct SplitOutput {
     std::vector<std::string> sequences;
@@ -327,7 +402,7 @@ TEST(TerminalRender, FullRepaintWritesEveryCellOncePerRow) {
     TerminalState s;
     const TextScreen screen = rowsOfGlyphs(false);
     const std::string out = renderChanges(screen, screen, kIndexed, true, s);
-    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H", 0), 0u);
+    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[J", 0), 0u);
     const SplitOutput parts = split(out);
     // One move to the first cell; every row then follows the last by the terminal's wrap.
     EXPECT_EQ(endingIn(parts, 'H'), 1u);
@@ -358,6 +433,56 @@ TEST(TerminalRender, AlternatingColoursAreWrittenOneAfterTheOther) {
         }
     }
     EXPECT_EQ(parts.text, want);
+}
+
+// Written one attribute after the other, the attributes go in the order whose colour changes
+// are shortest: from the colours in force (0x07) to the one that changes the foreground alone
+// (0x0E), from there to the one that changes the background alone (0x1E), then to 0x1F; in the
+// order they first appear on the rows (0x1E, 0x0E, 0x1F) two of the three changes would set
+// both colours.
+TEST(TerminalRender, AttributesGoInTheOrderOfTheShortestColourChanges) {
+    TerminalState s = afterFirstPresent(kTrue);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (int row = 2; row <= 7; ++row) {
+        cellAt(after, row, 10) = Cell{'a', 0x1E};
+        cellAt(after, row, 20) = Cell{'b', 0x0E};
+        cellAt(after, row, 30) = Cell{'c', 0x1F};
+    }
+    const SplitOutput parts = split(renderChanges(before, after, kTrue, false, s));
+    std::string glyphs = parts.text;
+    std::erase(glyphs, '\b');  // each cell under the last: a move down, one back
+    EXPECT_EQ(glyphs, "bbbbbbaaaaaacccccc");
+    std::vector<std::string> colours;
+    for (const std::string& q : parts.sequences) {
+        if (q.back() == 'm') colours.push_back(q);
+    }
+    const std::vector<std::string> want = {"\x1b[38;2;255;255;85m", "\x1b[48;2;0;0;170m",
+                                           "\x1b[38;2;255;255;255m"};
+    EXPECT_EQ(colours, want);
+}
+
+// Where the cursor is shown, the cells in the typing colours are written last, so that the
+// colours for typing are in force already: no colour change after the cursor's move.
+TEST(TerminalRender, TypingColoursAreWrittenLast) {
+    TerminalState s = afterFirstPresent(kIndexed);
+    const TextScreen before = blankScreen();
+    TextScreen after = before;
+    for (int row = 2; row <= 7; ++row) {
+        cellAt(after, row, 10) = Cell{'a', 0x1E};
+        cellAt(after, row, 30) = Cell{'b', 0x3F};
+    }
+    after.cursorShown = true;
+    after.cursorRow = 5;
+    after.cursorColumn = 46;
+    after.currentAttribute = 0x1E;
+    const std::string out = renderChanges(before, after, kIndexed, false, s);
+    const SplitOutput parts = split(out);
+    std::string glyphs = parts.text;
+    std::erase(glyphs, '\b');
+    EXPECT_EQ(glyphs, "bbbbbbaaaaaa");
+    EXPECT_TRUE(out.ends_with("a\x1b[5;46H\x1b[?25h")) << out;
+    EXPECT_EQ(s.attribute, 0x1E);
 }
 
 // Without background-colour erase a clear leaves the terminal's default colours: every cell is
@@ -420,10 +545,12 @@ TEST(TerminalRender, CursorMarkShownAndHidden) {
     for (int column = 1; column <= 80; ++column) {
         cellAt(next, 2, column) = Cell{'y', static_cast<CellAttribute>(column % 2 ? 0x07 : 0x1E)};
     }
+    // Typing in colours that none of the written cells has.
+    next.currentAttribute = 0x1F;
     const std::string large = renderChanges(previous, next, kTrue, false, s);
     EXPECT_EQ(large.rfind("\x1b[?25l\x1b[2H", 0), 0u);
-    // The mark back in place, shown, and the colours for typing restored.
-    const std::string end = "\x1b[6H\x1b[?25h\x1b[38;2;170;170;170;48;2;0;0;0m";
+    // The mark back in place, shown, and the colours for typing set (from the last cells', 0x1E).
+    const std::string end = "\x1b[6H\x1b[?25h\x1b[38;2;255;255;255m";
     ASSERT_GT(large.size(), end.size());
     EXPECT_EQ(large.substr(large.size() - end.size()), end);
 }
