@@ -90,16 +90,15 @@ void onResize(int) {
 }
 
 void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
-    // The handler found is kept the first time only (SIGTSTP's handler installs itself again).
-    if (installed && !taken[sig]) {
-        sigaction(sig, nullptr, &found[sig]);
-        taken[sig] = true;
-    }
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, nullptr);
+    // The handler found is kept the first time only (SIGTSTP's handler installs itself again),
+    // by the same call that replaces it.
+    const bool keep = installed && !taken[sig];
+    sigaction(sig, &sa, keep ? &found[sig] : nullptr);
+    if (keep) taken[sig] = true;
 }
 
 // Takes the terminal again after a stop: raw mode (a shell may have changed the settings
