@@ -57,6 +57,9 @@ struct PtyOptions {
     bool closedStandardError = false;
     // The terminal's descriptor is non-blocking (O_NONBLOCK), as other programs may leave it.
     bool nonBlocking = false;
+    // The processor the program is kept to, set in the child before the program is started as
+    // taskset -c would; -1: any.
+    int processor = -1;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also
