@@ -130,7 +130,7 @@ namespace {
 // The sub-ticks the monotonic clock's run has let fall due by now but not stepped yet, stepped.
 // Lock held.
 void catchUpClockRun(ToneQueue& q) {
-    if (!q.clockOrigin) return;
+    if (!q.clockOrigin || q.clockRun != q.restarts) return;
     const auto elapsedNs =
         static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now() - *q.clockOrigin)

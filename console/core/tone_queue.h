@@ -89,6 +89,7 @@ struct ToneQueue {
     // by then.
     std::optional<std::chrono::steady_clock::time_point> clockOrigin;
     std::uint64_t clockSteps = 0;
+    std::uint64_t clockRun = 0;  // restarts when the run began: a later start is not its run
 };
 
 // What a look at the queue shows, for waiting and for tests.

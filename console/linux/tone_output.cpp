@@ -102,6 +102,7 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
             // Without a speaker the clock may sleep through the edges nobody watches; a zero
             // duration then steps the player up to now from here.
             if (!speaker) q.clockOrigin = origin;
+            q.clockRun = run;
         }
         bool ended = false;
         while (!ended) {

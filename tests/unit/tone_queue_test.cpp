@@ -401,6 +401,7 @@ TEST(ToneQueueEdges, AZeroDurationBreaksOffTheToneSoundingByNow) {
     q.clockOrigin = std::chrono::steady_clock::now() -
                     std::chrono::nanoseconds(static_cast<long long>(40 * kSubTickNanoseconds));
     q.clockSteps = 1;  // the clock took the first step at its start, and sleeps since
+    q.clockRun = q.restarts;
     stopPlayer(q);
     const ToneQueueView v = viewToneQueue(q);
     EXPECT_EQ(v.state, PlayerState::Idle);
@@ -416,6 +417,17 @@ TEST(ToneQueueEdges, AZeroDurationBreaksOffTheToneSoundingByNow) {
     advancePlayer(plain, 1);
     stopPlayer(plain);
     EXPECT_EQ(viewToneQueue(plain).waiting.size(), 2u);
+    // Nor after a start from outside that the clock has not taken up yet: its run is over.
+    ToneQueue restarted;
+    restarted.clocked = true;
+    for (const std::uint16_t d : {std::uint16_t{1704}, std::uint16_t{1491}}) {
+        appendTone(restarted, QueuedTone{d, 32, 0}, nullptr);
+    }
+    restarted.clockOrigin = q.clockOrigin;
+    restarted.clockSteps = 1;
+    restarted.clockRun = restarted.restarts - 1;
+    stopPlayer(restarted);
+    EXPECT_EQ(viewToneQueue(restarted).waiting.size(), 2u);
 }
 
 TEST_F(ToneTest, WithoutAClockAFullQueueDoesNotHang) {
