@@ -207,11 +207,13 @@ std::unique_ptr<PtySession> startOn(const PtyOptions& options, int cpu) {
         pinBench(-1);
         return std::make_unique<PtySession>(options);
     }
-    // The child inherits the affinity at the fork; the bench moves away right after.
-    pinBench(cpu);
-    auto t = std::make_unique<PtySession>(options);
+    // The bench forks on its own processor, and the child keeps itself to the program's before
+    // it starts the program, as taskset -c does: the bench's own fork does not compete with the
+    // program, nor waits for that processor.
     if (processorCount() > 1) pinBench(processorCount() - 1);
-    return t;
+    PtyOptions pinned = options;
+    pinned.processor = allowedProcessors()[static_cast<std::size_t>(cpu)];
+    return std::make_unique<PtySession>(pinned);
 }
 
 void figure(const std::string& name, const std::string& now, const std::string& goal, bool met) {

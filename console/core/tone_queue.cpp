@@ -67,7 +67,11 @@ SpeakerDivisor stepLocked(ToneQueue& q) {
 template <typename Done>
 void waitSlice(ToneQueue& q, std::unique_lock<std::mutex>& lock, Done done) {
     if (!q.passTime) {
+        // A clock sleeping through the tone edges must now wake at each.
+        ++q.waiters;
+        q.clockWake.notify_all();
         q.changed.wait_for(lock, kLookSlice, done);
+        --q.waiters;
         return;
     }
     const std::function<void()> pass = q.passTime;
@@ -121,8 +125,28 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
     }
 }
 
+namespace {
+
+// The sub-ticks the monotonic clock's run has let fall due by now but not stepped yet, stepped.
+// Lock held.
+void catchUpClockRun(ToneQueue& q) {
+    if (!q.clockOrigin || q.clockRun != q.restarts) return;
+    const auto elapsedNs =
+        static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - *q.clockOrigin)
+                                     .count());
+    const auto due = static_cast<std::uint64_t>(elapsedNs / kSubTickNanoseconds) + 1;
+    while (q.clockSteps < due && q.state == PlayerState::Sounding) {
+        stepLocked(q);
+        ++q.clockSteps;
+    }
+}
+
+}  // namespace
+
 void stopPlayer(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
+    catchUpClockRun(q);
     if (q.state == PlayerState::Sounding) {
         becomeIdle(q);
         ++q.restarts;
@@ -134,9 +158,28 @@ void stopPlayer(ToneQueue& q) {
 
 std::uint32_t stepsToNextEdge(ToneQueue& q, bool outputEdges) {
     std::lock_guard lock(q.mutex);
+    return stepsToNextEdgeLocked(q, outputEdges);
+}
+
+std::uint32_t stepsToNextEdgeLocked(const ToneQueue& q, bool outputEdges) {
     if (q.state == PlayerState::Idle || !q.hasTone) return 1;
-    if (!outputEdges) return std::max<std::uint32_t>(q.toneLeft + q.pauseLeft, 1);
-    return (q.toneLeft > 0 ? q.toneLeft : q.pauseLeft) + 1;
+    if (outputEdges) return (q.toneLeft > 0 ? q.toneLeft : q.pauseLeft) + 1;
+    std::uint32_t steps = q.toneLeft + q.pauseLeft;
+    if (q.waiters == 0) {
+        for (int i = 0; i < q.count; ++i) {
+            const QueuedTone& t =
+                q.waiting[static_cast<std::size_t>((q.head + i) % kToneQueueCapacity)];
+            steps += std::max<std::uint32_t>(t.length, 1) + t.pause;
+        }
+    }
+    return std::max<std::uint32_t>(steps, 1);
+}
+
+std::optional<SpeakerDivisor> stepClockRun(ToneQueue& q, std::uint64_t run, std::uint64_t due) {
+    std::lock_guard lock(q.mutex);
+    if (q.restarts != run || q.clockSteps >= due) return std::nullopt;
+    ++q.clockSteps;
+    return stepLocked(q);
 }
 
 SpeakerDivisor stepPlayer(ToneQueue& q) {

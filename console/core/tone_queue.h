@@ -19,6 +19,9 @@ namespace yagi {
 inline constexpr std::uint32_t kTimerClockHz = 1193182;
 inline constexpr std::uint32_t kTimerClocksPerSubTick = 2048;
 inline constexpr int kSubTicksPerTick = 32;
+// Nanoseconds per sub-tick: 2048 / 1,193,182 s.
+inline constexpr long double kSubTickNanoseconds =
+    1.0e9L * kTimerClocksPerSubTick / static_cast<long double>(kTimerClockHz);
 
 inline constexpr int kToneQueueCapacity = 32;
 // Divisors below this one are sounded as this one; it is also the inaudible divisor that drives
@@ -74,9 +77,19 @@ struct ToneQueue {
     // duration, a clear): a clock sleeping to the next tone edge wakes for them.
     std::uint64_t restarts = 0;
     // Notified only when a clock must look again: the player started, stopped or cleared from
-    // outside, a stop requested, the device given up; not at every tone edge, which the clocks
-    // make themselves.
+    // outside, a stop requested, the device given up, a wait on changed begun; not at every tone
+    // edge, which the clocks make themselves.
     std::condition_variable clockWake;
+    // Those sleeping on changed for the player to move (a full queue, the wait for the end):
+    // while there are any, the monotonic clock steps the player at every tone edge.
+    int waiters = 0;
+    // The monotonic clock's run: when it began and how many sub-ticks it has stepped since. While
+    // nobody waits and no speaker follows, the clock sleeps through the edges between the tones;
+    // a zero duration first steps the player up to now, so that it breaks off the tone sounding
+    // by then.
+    std::optional<std::chrono::steady_clock::time_point> clockOrigin;
+    std::uint64_t clockSteps = 0;
+    std::uint64_t clockRun = 0;  // restarts when the run began: a later start is not its run
 };
 
 // What a look at the queue shows, for waiting and for tests.
@@ -102,10 +115,17 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
 void stopPlayer(ToneQueue& q);
 
 // How many sub-ticks a clock may let pass before it must step the player again (at least 1):
-// until the step that ends the sounding tone (with its pause), where a tone leaves the queue and
-// waiters are woken; with outputEdges, until the first step whose output differs, where the
-// speaker must follow. Lock not held.
+// with outputEdges, until the first step whose output differs, where the speaker must follow;
+// else while someone waits on changed, until the step that ends the sounding tone (with its
+// pause), where a tone leaves the queue and the waiters are woken; with nobody waiting, until
+// the step that ends the last queued tone. Lock not held; stepsToNextEdgeLocked: held.
 std::uint32_t stepsToNextEdge(ToneQueue& q, bool outputEdges);
+std::uint32_t stepsToNextEdgeLocked(const ToneQueue& q, bool outputEdges);
+
+// The monotonic clock's steps of its run begun with the restart count run: one more, when fewer
+// than due have been taken and no start, zero duration or clear has come from outside since
+// (nothing: the run is over or has been overtaken).
+std::optional<SpeakerDivisor> stepClockRun(ToneQueue& q, std::uint64_t run, std::uint64_t due);
 
 // One sub-tick of the player: what the speaker does during it.
 SpeakerDivisor stepPlayer(ToneQueue& q);

@@ -93,11 +93,6 @@ void onResize(int) {
 // blockAll: every other signal waits while the handler runs (one that ends the program: a second
 // such signal on the same thread must not cut its restore short).
 void install(int sig, void (*handler)(int), int flags = SA_RESTART, bool blockAll = false) {
-    // The handler found is kept the first time only (SIGTSTP's handler installs itself again).
-    if (installed && !taken[sig]) {
-        sigaction(sig, nullptr, &found[sig]);
-        taken[sig] = true;
-    }
     struct sigaction sa {};
     sa.sa_handler = handler;
     if (blockAll) {
@@ -106,7 +101,11 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART, bool blockAl
         sigemptyset(&sa.sa_mask);
     }
     sa.sa_flags = flags;
-    sigaction(sig, &sa, nullptr);
+    // The handler found is kept the first time only (SIGTSTP's handler installs itself again),
+    // by the same call that replaces it.
+    const bool keep = installed && !taken[sig];
+    sigaction(sig, &sa, keep ? &found[sig] : nullptr);
+    if (keep) taken[sig] = true;
 }
 
 // Takes the terminal again after a stop: raw mode (a shell may have changed the settings

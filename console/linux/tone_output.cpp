@@ -14,8 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per sub-tick: 2048 / 1,193,182 s.
-constexpr long double kSubTickNs = 2048.0e9L / kTimerClockHz;
+constexpr long double kSubTickNs = kSubTickNanoseconds;
 
 // Waits while the player is Idle; true when the clock is to end instead.
 bool waitForWork(ToneQueue& q) {
@@ -99,30 +98,37 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
         {
             std::lock_guard lock(q.mutex);
             run = q.restarts;
+            q.clockSteps = 0;
+            // Without a speaker the clock may sleep through the edges nobody watches; a zero
+            // duration then steps the player up to now from here.
+            if (!speaker) q.clockOrigin = origin;
+            q.clockRun = run;
         }
-        std::uint64_t steps = 0;
         bool ended = false;
         while (!ended) {
             const auto elapsedNs = static_cast<long double>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin)
                     .count());
             const auto due = static_cast<std::uint64_t>(elapsedNs / kSubTickNs) + 1;
-            while (steps < due && !ended) {
-                const SpeakerDivisor d = stepPlayer(q);
-                sound(d);
-                ++steps;
-                ended = d == kSpeakerOff;
+            while (!ended) {
+                const std::optional<SpeakerDivisor> d = stepClockRun(q, run, due);
+                if (!d) break;
+                sound(*d);
+                ended = *d == kSpeakerOff;
             }
             // The clock has no sound of its own to finish: at a stop the speaker just goes off.
             if (stopping(q) || ended) break;
             // Without a speaker nothing follows the last tone's end.
             if (!speaker && idle(q)) break;
-            const std::uint32_t edge = stepsToNextEdge(q, static_cast<bool>(speaker));
-            const Clock::time_point wake =
-                after(origin, static_cast<long double>(steps + edge - 1) * kSubTickNs);
             std::unique_lock lock(q.mutex);
-            q.clockWake.wait_until(lock, wake,
-                                   [&] { return q.stopRequested || q.restarts != run; });
+            // Planned for nobody waiting, the sleep ends early when someone begins to.
+            const bool watched = q.waiters > 0;
+            const std::uint32_t edge = stepsToNextEdgeLocked(q, static_cast<bool>(speaker));
+            const Clock::time_point wake =
+                after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
+            q.clockWake.wait_until(lock, wake, [&] {
+                return q.stopRequested || q.restarts != run || (!watched && q.waiters > 0);
+            });
             if (q.restarts != run) {
                 // Started, stopped or cleared from outside: a new run, from a new origin.
                 if (q.state == PlayerState::Idle) {
@@ -132,6 +138,8 @@ void runClockPlayer(ToneQueue& q, const std::function<void(SpeakerDivisor)>& spe
                 break;
             }
         }
+        std::lock_guard lock(q.mutex);
+        q.clockOrigin.reset();
     }
     sound(kSpeakerOff);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -221,6 +222,12 @@ PtySession::PtySession(const PtyOptions& options) {
         if (!options.standardErrorOnTerminal) dup2(errPipe[1], STDERR_FILENO);
         if (options.nonBlocking)
             fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        if (options.processor >= 0) {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            CPU_SET(options.processor, &cpus);
+            sched_setaffinity(0, sizeof cpus, &cpus);
+        }
         if (options.jobControl) runJobShell(argv, envp.data(), reportPipe[1], controlPipe[0]);
         execve(argv[0], argv, envp.data());
         _exit(127);

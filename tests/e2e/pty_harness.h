@@ -60,6 +60,9 @@ struct PtyOptions {
     // Standard error is the terminal too, as in a shell, instead of a pipe of its own (errText
     // then stays empty: what the program writes there is in raw).
     bool standardErrorOnTerminal = false;
+    // The processor the program is kept to, set in the child before the program is started as
+    // taskset -c would; -1: any.
+    int processor = -1;
 };
 
 // A program running in a pseudo-terminal whose output is read into a libvterm screen that also

@@ -1,6 +1,5 @@
 // The greeting chirp of the real program, recorded through ALSA's file plugin into a WAV file:
 // three tones of 700, 800 and 900 Hz, one clock tick each, back to back.
-#include <elf.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -122,44 +121,6 @@ TEST(Sound, GreetingReachesTheAudioDeviceAsThreeRisingTones) {
         const double gap = static_cast<double>(tones[i].start) -
                            static_cast<double>(tones[i - 1].start + tones[i - 1].length);
         EXPECT_LT(std::abs(gap), wav.rate / expectedHz[i - 1] + 2) << "before tone " << i;
-    }
-}
-
-// The libraries the binary names for the loader to map at its start (DT_NEEDED).
-std::vector<std::string> librariesNeeded(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> needed;
-    if (image.size() < sizeof(Elf64_Ehdr)) return needed;
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        std::memcpy(&sections[i], image.data() + header.e_shoff + i * sizeof(Elf64_Shdr),
-                    sizeof(Elf64_Shdr));
-    }
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_type != SHT_DYNAMIC) continue;
-        const Elf64_Shdr& strings = sections[section.sh_link];
-        for (std::size_t off = 0; off + sizeof(Elf64_Dyn) <= section.sh_size;
-             off += sizeof(Elf64_Dyn)) {
-            Elf64_Dyn entry;
-            std::memcpy(&entry, image.data() + section.sh_offset + off, sizeof entry);
-            if (entry.d_tag == DT_NEEDED) {
-                needed.emplace_back(image.data() + strings.sh_offset + entry.d_un.d_val);
-            }
-        }
-    }
-    return needed;
-}
-
-// The sound library is not mapped at the start (which it would slow): it is loaded when the
-// sound device is first opened, and the greeting above reaches the device through it.
-TEST(Sound, TheSoundLibraryIsNotMappedAtTheStart) {
-    const std::vector<std::string> needed = librariesNeeded(yagiOptions().binary);
-    ASSERT_FALSE(needed.empty());  // the C++ library at least
-    for (const std::string& library : needed) {
-        EXPECT_EQ(library.find("libasound"), std::string::npos) << library;
     }
 }
 

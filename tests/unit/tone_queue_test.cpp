@@ -335,37 +335,50 @@ TEST(ToneQueueWait, FullQueueWakesOnlyWhenAToneLeaves) {
     EXPECT_EQ(viewToneQueue(q).waiting.back().divisor, 3000);
 }
 
-// How long a clock may sleep before it must step the player again: to the step that ends the
-// sounding tone with its pause (a tone leaves the queue there), and with a speaker to the first
-// step that sounds differently.
+// How long a clock may sleep before it must step the player again: with a speaker to the first
+// step that sounds differently; without one, while someone waits on the queue, to the step that
+// ends the sounding tone with its pause (a tone leaves the queue there), and with nobody waiting
+// to the step that ends the last queued tone.
 TEST(ToneQueueEdges, ClockSleepsToTheNextEdge) {
     struct Case {
         const char* what;
         std::vector<QueuedTone> tones;
         std::uint32_t stepped;  // sub-ticks advanced before the look
-        std::uint32_t withoutSpeaker, withSpeaker;
+        std::uint32_t unwatched, watched, withSpeaker;
     };
     const Case cases[] = {
-        {"idle", {}, 0, 1, 1},
-        {"started, no tone taken yet", {{1000, 32, 0}}, 0, 1, 1},
-        {"a tone of 32 sub-ticks, one gone", {{1000, 32, 0}}, 1, 31, 32},
-        {"its last sub-tick", {{1000, 32, 0}}, 31, 1, 2},
-        {"a tone with a pause", {{1000, 4, 6}, {2000, 8, 0}}, 2, 8, 3},
-        {"in the pause", {{1000, 4, 6}, {2000, 8, 0}}, 6, 4, 5},
-        {"the next tone", {{1000, 4, 6}, {2000, 8, 0}}, 11, 7, 8},
+        {"idle", {}, 0, 1, 1, 1},
+        {"started, no tone taken yet", {{1000, 32, 0}}, 0, 1, 1, 1},
+        {"a tone of 32 sub-ticks, one gone", {{1000, 32, 0}}, 1, 31, 31, 32},
+        {"its last sub-tick", {{1000, 32, 0}}, 31, 1, 1, 2},
+        {"a tone with a pause", {{1000, 4, 6}, {2000, 8, 0}}, 2, 16, 8, 3},
+        {"in the pause", {{1000, 4, 6}, {2000, 8, 0}}, 6, 12, 4, 5},
+        {"the next tone", {{1000, 4, 6}, {2000, 8, 0}}, 11, 7, 7, 8},
+        {"three tones of a tick", {{1704, 32, 0}, {1491, 32, 0}, {1325, 32, 0}}, 1, 95, 31, 32},
+        {"a tone of no length counts one", {{1000, 2, 0}, {2000, 0, 3}}, 1, 5, 1, 2},
     };
     for (const Case& c : cases) {
         ToneQueue q;
         q.clocked = true;
         for (const QueuedTone& t : c.tones) appendTone(q, t, nullptr);
         advancePlayer(q, c.stepped);
-        EXPECT_EQ(stepsToNextEdge(q, false), c.withoutSpeaker) << c.what;
+        EXPECT_EQ(stepsToNextEdge(q, false), c.unwatched) << c.what;
         EXPECT_EQ(stepsToNextEdge(q, true), c.withSpeaker) << c.what;
-        // As many steps without a speaker bring the edge: a tone leaves the queue or the
-        // player falls idle, and only then.
+        q.waiters = 1;
+        EXPECT_EQ(stepsToNextEdge(q, false), c.watched) << c.what;
+        EXPECT_EQ(stepsToNextEdge(q, true), c.withSpeaker) << c.what;
         const ToneQueueView before = viewToneQueue(q);
         if (before.state == PlayerState::Idle || !before.hasTone) continue;
-        advancePlayer(q, c.withoutSpeaker - 1);
+        // As many steps bring the edge: with someone waiting, a tone leaves the queue or the
+        // player falls idle, and only then; with nobody, the player falls idle, and only then.
+        ToneQueue unwatched;
+        unwatched.clocked = true;
+        for (const QueuedTone& t : c.tones) appendTone(unwatched, t, nullptr);
+        advancePlayer(unwatched, c.stepped + c.unwatched - 1);
+        EXPECT_EQ(viewToneQueue(unwatched).state, PlayerState::Sounding) << c.what;
+        advancePlayer(unwatched, 1);
+        EXPECT_EQ(viewToneQueue(unwatched).state, PlayerState::Idle) << c.what;
+        advancePlayer(q, c.watched - 1);
         EXPECT_EQ(viewToneQueue(q).waiting.size(), before.waiting.size()) << c.what;
         EXPECT_EQ(viewToneQueue(q).sounding.divisor, before.sounding.divisor) << c.what;
         advancePlayer(q, 1);
@@ -374,6 +387,47 @@ TEST(ToneQueueEdges, ClockSleepsToTheNextEdge) {
                     after.waiting.size() < before.waiting.size())
             << c.what;
     }
+}
+
+// A clock that sleeps through the tone edges nobody watches: a zero duration first steps the
+// player up to now from the clock's start, and so breaks off the tone that sounds by then (the
+// second of three here, 40 sub-ticks into a run of 32 + 320 + 32), keeping the third waiting.
+TEST(ToneQueueEdges, AZeroDurationBreaksOffTheToneSoundingByNow) {
+    ToneQueue q;
+    q.clocked = true;
+    for (const std::uint16_t d : {std::uint16_t{1704}, std::uint16_t{1491}, std::uint16_t{1325}}) {
+        appendTone(q, QueuedTone{d, d == 1491 ? 320u : 32u, 0}, nullptr);
+    }
+    q.clockOrigin = std::chrono::steady_clock::now() -
+                    std::chrono::nanoseconds(static_cast<long long>(40 * kSubTickNanoseconds));
+    q.clockSteps = 1;  // the clock took the first step at its start, and sleeps since
+    q.clockRun = q.restarts;
+    stopPlayer(q);
+    const ToneQueueView v = viewToneQueue(q);
+    EXPECT_EQ(v.state, PlayerState::Idle);
+    EXPECT_EQ(v.breakOffs, 1u);
+    ASSERT_EQ(v.waiting.size(), 1u);
+    EXPECT_EQ(v.waiting.front().divisor, 1325);
+    // Without a sleeping clock the queue stands where its clock left it.
+    ToneQueue plain;
+    plain.clocked = true;
+    for (const std::uint16_t d : {std::uint16_t{1704}, std::uint16_t{1491}, std::uint16_t{1325}}) {
+        appendTone(plain, QueuedTone{d, 32, 0}, nullptr);
+    }
+    advancePlayer(plain, 1);
+    stopPlayer(plain);
+    EXPECT_EQ(viewToneQueue(plain).waiting.size(), 2u);
+    // Nor after a start from outside that the clock has not taken up yet: its run is over.
+    ToneQueue restarted;
+    restarted.clocked = true;
+    for (const std::uint16_t d : {std::uint16_t{1704}, std::uint16_t{1491}}) {
+        appendTone(restarted, QueuedTone{d, 32, 0}, nullptr);
+    }
+    restarted.clockOrigin = q.clockOrigin;
+    restarted.clockSteps = 1;
+    restarted.clockRun = restarted.restarts - 1;
+    stopPlayer(restarted);
+    EXPECT_EQ(viewToneQueue(restarted).waiting.size(), 2u);
 }
 
 TEST_F(ToneTest, WithoutAClockAFullQueueDoesNotHang) {
