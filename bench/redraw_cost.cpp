@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/road.h"
@@ -146,9 +147,15 @@ int main(int argc, char** argv) {
     std::puts(tableRow({"", "bytes", "p50", "p99", "min", "x ncurses"}, widths).c_str());
     std::string now;
     bool met = true;
-    for (const bool trueColour : {true, false}) {
-        PtySession yagi(benchOptions(trueColour));
-        PtySession peer(peerOptions(trueColour));
+    // The set-ups of road_bytes, ncurses at its best in each: 24-bit colour and 256 colours with
+    // the PC palette loaded into colours 16-31, 16 colours on a terminal of 16.
+    const std::pair<ColourSetUp, const char*> setUps[] = {
+        {ColourSetUp::TrueColour, ", 24-bit"},
+        {ColourSetUp::Colours256, ", 256 colours"},
+        {ColourSetUp::Colours16, ", 16 colours"}};
+    for (const auto& [colours, mode] : setUps) {
+        PtySession yagi(benchOptions(colours));
+        PtySession peer(peerOptions(colours));
         Redraws y, p;
         if (!redraws(yagi, peer, rounds, y, p)) {
             std::fprintf(stderr, "a screen did not show\n");
@@ -156,13 +163,12 @@ int main(int argc, char** argv) {
         }
         const Summary sy = summarise(y.us), sp = summarise(p.us);
         const double r = sy.median / sp.median;
-        const std::string mode = trueColour ? ", 24-bit" : ", 16 colours";
-        std::puts(tableRow({"yagi" + mode, std::to_string(y.bytes), fixed(sy.median, 1),
-                            fixed(sy.p99, 1), fixed(sy.min, 1), fixed(r, 2)},
+        std::puts(tableRow({std::string("yagi") + mode, std::to_string(y.bytes),
+                            fixed(sy.median, 1), fixed(sy.p99, 1), fixed(sy.min, 1), fixed(r, 2)},
                            widths)
                       .c_str());
-        std::puts(tableRow({"ncurses" + mode, std::to_string(p.bytes), fixed(sp.median, 1),
-                            fixed(sp.p99, 1), fixed(sp.min, 1), ""},
+        std::puts(tableRow({std::string("ncurses") + mode, std::to_string(p.bytes),
+                            fixed(sp.median, 1), fixed(sp.p99, 1), fixed(sp.min, 1), ""},
                            widths)
                       .c_str());
         met = met && sp.median > 0 && r <= 0.5;
