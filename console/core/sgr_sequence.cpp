@@ -1,39 +1,76 @@
 #include "console/core/sgr_sequence.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace yagi {
 
-namespace {
-
-int numbersIn(const std::string& group) {
-    return 1 + static_cast<int>(std::count_if(group.begin(), group.end(),
-                                              [](char c) { return c == ';' || c == ':'; }));
+void SgrGroup::add(char c) {
+    if (c == ';' || c == ':') ++numbers;
+    if (size < text.size()) text[size++] = c;
 }
 
-}  // namespace
+void SgrGroup::addNumber(int n) {
+    char digits[12];
+    std::size_t k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k > 0) add(digits[--k]);
+}
 
-std::string sgrSequences(const std::vector<std::string>& groups) {
-    // Sequences built from the back, each as its parameters.
-    std::vector<std::string> sequences;
+SgrGroup sgrGroup(std::string_view parameters) {
+    SgrGroup g{{}, 0, 1};
+    for (char c : parameters) g.add(c);
+    return g;
+}
+
+std::size_t packSgr(const SgrGroup* groups, int count, char* out) {
+    // The first group of each sequence, found from the back: starts[0] is the last sequence's.
+    std::array<int, 16> starts{};
+    int sequences = 0;
     int numbers = 0;
-    for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-        const int n = numbersIn(*g);
-        if (sequences.empty() || numbers + n > kMaxSgrNumbers) {
-            sequences.insert(sequences.begin(), *g);
+    for (int g = count - 1; g >= 0; --g) {
+        const int n = groups[g].numbers;
+        if (sequences == 0 || numbers + n > kMaxSgrNumbers) {
+            starts[static_cast<std::size_t>(sequences++)] = g;
             numbers = n;
         } else {
-            sequences.front() = *g + ';' + sequences.front();
+            starts[static_cast<std::size_t>(sequences - 1)] = g;
             numbers += n;
         }
     }
-    std::string out;
-    for (const std::string& parameters : sequences) {
-        out += "\x1b[";
+    std::size_t length = 0;
+    for (int s = sequences - 1; s >= 0; --s) {
+        const int first = starts[static_cast<std::size_t>(s)];
+        const int end = s == 0 ? count : starts[static_cast<std::size_t>(s - 1)];
+        out[length++] = '\x1b';
+        out[length++] = '[';
         // A reset standing alone needs no parameter.
-        if (parameters != "0" || sequences.size() == 1) out += parameters;
-        out += 'm';
+        const bool loneReset = end - first == 1 && groups[first].view() == "0" && sequences > 1;
+        if (!loneReset) {
+            for (int g = first; g < end; ++g) {
+                if (g > first) out[length++] = ';';
+                const std::string_view text = groups[g].view();
+                std::memcpy(out + length, text.data(), text.size());
+                length += text.size();
+            }
+        }
+        out[length++] = 'm';
     }
+    return length;
+}
+
+std::string sgrSequences(const std::vector<std::string>& groups) {
+    std::vector<SgrGroup> packed;
+    std::size_t room = 0;
+    for (const std::string& g : groups) {
+        packed.push_back(sgrGroup(g));
+        room += 3 + g.size() + 1;
+    }
+    std::string out(room, '\0');
+    out.resize(packSgr(packed.data(), static_cast<int>(packed.size()), out.data()));
     return out;
 }
 

@@ -19,23 +19,48 @@ namespace {
 // The PC numbers the colours blue, green, red; the terminal's indexed colours red, green, blue.
 constexpr std::array<int, 8> kIndexedColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string rgbParameter(int selector, Rgb c) {
-    return std::to_string(selector) + ";2;" + std::to_string(c.red) + ';' +
-           std::to_string(c.green) + ';' + std::to_string(c.blue);
+SgrGroup rgbParameter(int selector, Rgb c) {
+    SgrGroup g{{}, 0, 1};
+    g.addNumber(selector);
+    g.add(';');
+    g.add('2');
+    g.add(';');
+    g.addNumber(c.red);
+    g.add(';');
+    g.addNumber(c.green);
+    g.add(';');
+    g.addNumber(c.blue);
+    return g;
 }
 
-std::string foregroundParameter(int colour, const DisplayOptions& o) {
+SgrGroup paletteParameter(int selector, int index) {
+    SgrGroup g{{}, 0, 1};
+    g.addNumber(selector);
+    g.add(';');
+    g.add('5');
+    g.add(';');
+    g.addNumber(index);
+    return g;
+}
+
+SgrGroup numberParameter(int n) {
+    SgrGroup g{{}, 0, 1};
+    g.addNumber(n);
+    return g;
+}
+
+SgrGroup foregroundParameter(int colour, const DisplayOptions& o) {
     if (o.trueColor) return rgbParameter(38, colourRgb(colour));
-    if (o.palette256) return "38;5;" + std::to_string(palette256Index(colour));
+    if (o.palette256) return paletteParameter(38, palette256Index(colour));
     const int base = kIndexedColour[static_cast<std::size_t>(colour & 7)];
-    if (colour < 8 || o.linuxConsole) return std::to_string(30 + base);
-    return std::to_string(90 + base);
+    if (colour < 8 || o.linuxConsole) return numberParameter(30 + base);
+    return numberParameter(90 + base);
 }
 
-std::string backgroundParameter(int colour, const DisplayOptions& o) {
+SgrGroup backgroundParameter(int colour, const DisplayOptions& o) {
     if (o.trueColor) return rgbParameter(48, colourRgb(colour));
-    if (o.palette256) return "48;5;" + std::to_string(palette256Index(colour));
-    return std::to_string(40 + kIndexedColour[static_cast<std::size_t>(colour)]);
+    if (o.palette256) return paletteParameter(48, palette256Index(colour));
+    return numberParameter(40 + kIndexedColour[static_cast<std::size_t>(colour)]);
 }
 
 // The Linux console shows the bright foregrounds through bold.
@@ -79,29 +104,46 @@ std::string glyphBytes(std::uint8_t code, const DisplayOptions& options) {
     return out;
 }
 
-std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& options) {
+namespace {
+
+// Writes the colour change from `from` (-1: unknown) to `to` into out (kMaxSgrBytes of room);
+// returns the length, 0 when nothing changes.
+std::size_t writeAttributeSgr(int from, CellAttribute to, const DisplayOptions& options,
+                              char* out) {
     const int fg = to & 0x0F;
     const int bg = (to >> 4) & 0x07;
     const bool blink = (to & 0x80) != 0;
-    std::vector<std::string> groups;
+    std::array<SgrGroup, 5> groups;
+    int count = 0;
     if (from < 0) {
-        groups.push_back("0");
-        if (usesBold(options) && fg >= 8) groups.push_back("1");
-        if (blink) groups.push_back("5");
-        groups.push_back(foregroundParameter(fg, options));
-        groups.push_back(backgroundParameter(bg, options));
+        groups[static_cast<std::size_t>(count++)] = numberParameter(0);
+        if (usesBold(options) && fg >= 8)
+            groups[static_cast<std::size_t>(count++)] = numberParameter(1);
+        if (blink) groups[static_cast<std::size_t>(count++)] = numberParameter(5);
+        groups[static_cast<std::size_t>(count++)] = foregroundParameter(fg, options);
+        groups[static_cast<std::size_t>(count++)] = backgroundParameter(bg, options);
     } else {
         const int oldFg = from & 0x0F;
         const int oldBg = (from >> 4) & 0x07;
         const bool oldBlink = (from & 0x80) != 0;
         if (usesBold(options) && (fg >= 8) != (oldFg >= 8)) {
-            groups.push_back(fg >= 8 ? "1" : "22");
+            groups[static_cast<std::size_t>(count++)] = numberParameter(fg >= 8 ? 1 : 22);
         }
-        if (blink != oldBlink) groups.push_back(blink ? "5" : "25");
-        if (fg != oldFg) groups.push_back(foregroundParameter(fg, options));
-        if (bg != oldBg) groups.push_back(backgroundParameter(bg, options));
+        if (blink != oldBlink)
+            groups[static_cast<std::size_t>(count++)] = numberParameter(blink ? 5 : 25);
+        if (fg != oldFg)
+            groups[static_cast<std::size_t>(count++)] = foregroundParameter(fg, options);
+        if (bg != oldBg)
+            groups[static_cast<std::size_t>(count++)] = backgroundParameter(bg, options);
     }
-    return sgrSequences(groups);
+    return packSgr(groups.data(), count, out);
+}
+
+}  // namespace
+
+std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& options) {
+    std::array<char, kMaxSgrBytes> bytes;
+    return std::string(bytes.data(), writeAttributeSgr(from, to, options, bytes.data()));
 }
 
 namespace {
@@ -314,12 +356,17 @@ struct RenderContext {
     // the attributes of the glyphs that are not blank.
     int glyphRuns = 0;
     int glyphAttributes = 0;
+    // The colour changes built so far (the first kKeptColourChanges of them kept).
     struct Sgr {
         int from;
         int to;
-        std::string bytes;
+        std::uint8_t size;
+        std::array<char, kMaxSgrBytes> bytes;
     };
-    std::vector<Sgr> sgr;
+    static constexpr std::size_t kKeptColourChanges = 48;
+    std::array<Sgr, kKeptColourChanges> sgr;
+    std::size_t sgrCount = 0;
+    Sgr spare;
 
     RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
         std::array<bool, 256> seen{};
@@ -355,12 +402,16 @@ struct RenderContext {
         }
         return {g.bytes.data(), g.size};
     }
-    const std::string& colourChange(int from, CellAttribute to) {
-        for (const Sgr& e : sgr) {
-            if (e.from == from && e.to == to) return e.bytes;
+    std::string_view colourChange(int from, CellAttribute to) {
+        for (std::size_t k = 0; k < sgrCount; ++k) {
+            const Sgr& e = sgr[k];
+            if (e.from == from && e.to == to) return {e.bytes.data(), e.size};
         }
-        sgr.push_back(Sgr{from, to, attributeSgr(from, to, options)});
-        return sgr.back().bytes;
+        Sgr& e = sgrCount < sgr.size() ? sgr[sgrCount++] : spare;
+        e.from = from;
+        e.to = to;
+        e.size = static_cast<std::uint8_t>(writeAttributeSgr(from, to, options, e.bytes.data()));
+        return {e.bytes.data(), e.size};
     }
     int glyphAfter(int row, int column) const {
         if (row > kScreenRows) return -1;
@@ -767,7 +818,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         // Typed characters appear in the current colours: they are set now, so that a key
         // typed next is written as its glyph alone.
         const auto typing = next.currentAttribute;
-        out += attributeSgr(state.attribute, typing, options);
+        out += context.colourChange(state.attribute, typing);
         state.attribute = typing;
     } else if (state.cursorVisible || markUnknown) {
         out += "\x1b[?25l";
