@@ -11,6 +11,13 @@ void SgrGroup::add(char c) {
 }
 
 void SgrGroup::addNumber(int n) {
+    // Colour numbers: at most three digits, written without a division loop.
+    if (n >= 0 && n < 1000 && std::size_t{size} + 3 <= text.size()) {
+        if (n >= 100) text[size++] = static_cast<char>('0' + n / 100);
+        if (n >= 10) text[size++] = static_cast<char>('0' + n / 10 % 10);
+        text[size++] = static_cast<char>('0' + n % 10);
+        return;
+    }
     char digits[12];
     std::size_t k = 0;
     do {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -331,6 +332,20 @@ Sequence moveSequence(const TerminalState& state, int row, int column, bool wrap
 
 constexpr std::size_t kCells = kScreenRows * kScreenColumns;
 
+// The row and column of each cell index, without a division.
+struct Place {
+    std::uint8_t row;
+    std::uint8_t column;
+};
+constexpr std::array<Place, kCells> kPlaces = [] {
+    std::array<Place, kCells> places{};
+    for (std::size_t i = 0; i < kCells; ++i) {
+        places[i] = {static_cast<std::uint8_t>(i / kScreenColumns + 1),
+                     static_cast<std::uint8_t>(i % kScreenColumns + 1)};
+    }
+    return places;
+}();
+
 std::size_t indexOf(int row, int column) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
 }
@@ -342,7 +357,7 @@ struct RenderContext {
     const TextScreen& next;
     // The attribute of the first glyph that is not blank at or after each cell on its row, -1
     // when none.
-    std::array<std::int16_t, kCells> nextGlyph{};
+    std::array<std::int16_t, kCells> nextGlyph;
     // The first column from which each row is blank to its end on one background (81: none).
     std::array<int, kScreenRows + 1> tail{};
     // The bytes of each code's glyph (at most four, UTF-8), filled in as the codes are met; a
@@ -356,6 +371,11 @@ struct RenderContext {
     // the attributes of the glyphs that are not blank.
     int glyphRuns = 0;
     int glyphAttributes = 0;
+    // Each cell is blank (erasable); the blanks on each background; the foreground of the first
+    // glyph that is not blank (the default one where there is none).
+    std::array<bool, kCells> blank;
+    std::array<int, 8> blanks{};
+    int firstForeground = kDefaultAttribute & 0x0F;
     // The colour changes built so far (the first kKeptColourChanges of them kept).
     struct Sgr {
         int from;
@@ -370,19 +390,30 @@ struct RenderContext {
 
     RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
         std::array<bool, 256> seen{};
+        bool glyphSeen = false;
         for (int row = 1; row <= kScreenRows; ++row) {
             int glyph = -1;
             for (int column = kScreenColumns; column >= 1; --column) {
-                const Cell& c = cellAt(n, row, column);
-                if (!erasable(c)) {
+                const std::size_t i = indexOf(row, column);
+                const Cell& c = n.cells[i];
+                const bool isBlank = erasable(c);
+                blank[i] = isBlank;
+                if (isBlank) {
+                    ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
+                } else {
                     glyph = c.attribute;
-                    if (column == 1 || !(cellAt(n, row, column - 1) == c)) ++glyphRuns;
+                    if (column == 1 || !(n.cells[i - 1] == c)) ++glyphRuns;
                     if (!seen[c.attribute]) {
                         seen[c.attribute] = true;
                         ++glyphAttributes;
                     }
                 }
-                nextGlyph[indexOf(row, column)] = static_cast<std::int16_t>(glyph);
+                nextGlyph[i] = static_cast<std::int16_t>(glyph);
+            }
+            // The first glyph of the first row that has one.
+            if (!glyphSeen && glyph >= 0) {
+                firstForeground = glyph & 0x0F;
+                glyphSeen = true;
             }
             const Cell& last = cellAt(n, row, kScreenColumns);
             int column = kScreenColumns + 1;
@@ -422,7 +453,11 @@ struct RenderContext {
 struct Painter {
     RenderContext& context;
     TerminalState& state;
-    std::string out;
+    // The bytes written are the first `length` of out, which holds capacity (uninitialised
+    // beyond them, since they are written before they are read).
+    std::unique_ptr<char[]> out;
+    std::size_t capacity = 0;
+    std::size_t length = 0;
     // Only counts the bytes it would write, in measured.
     bool measuring = false;
     std::size_t measured = 0;
@@ -430,12 +465,25 @@ struct Painter {
     void add(std::string_view bytes) {
         if (measuring) {
             measured += bytes.size();
-        } else if (bytes.size() == 1) {
-            out.push_back(bytes[0]);  // most glyphs: no call to copy one byte
-        } else {
-            out += bytes;
+            return;
         }
+        if (length + bytes.size() > capacity) grow(bytes.size());
+        if (bytes.size() == 1) {
+            out[length] = bytes[0];  // most glyphs: no call to copy one byte
+        } else {
+            std::memcpy(out.get() + length, bytes.data(), bytes.size());
+        }
+        length += bytes.size();
     }
+    void grow(std::size_t more) {
+        const std::size_t wanted = std::max<std::size_t>(2 * capacity, length + more + 4096);
+        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        if (length > 0) std::memcpy(bigger.get(), out.get(), length);
+        out = std::move(bigger);
+        capacity = wanted;
+    }
+    std::string_view written() const { return {out.get(), length}; }
+    std::string take() const { return std::string(written()); }
     void colours(CellAttribute a) {
         if (state.attribute == a) return;
         add(context.colourChange(state.attribute, a));
@@ -463,7 +511,7 @@ struct Painter {
     // Writes one cell with the cursor already on it; then: the attribute of the next glyph
     // written after it (-1: none), which chooses the foreground of a blank.
     void glyph(int row, int column, const Cell& cell, int then = -1) {
-        if (erasable(cell)) {
+        if (context.blank[indexOf(row, column)]) {
             blankColoursFor(cell.attribute, then);
         } else {
             colours(cell.attribute);
@@ -480,30 +528,44 @@ static_assert(sizeof(Cell) == 2, "a cell is its code and attribute, without padd
 
 struct Changes {
     // The changed cells by index, row after row.
-    std::array<std::uint16_t, kCells> cells{};
+    std::array<std::uint16_t, kCells> cells;
     int count = 0;
     std::array<int, kScreenRows + 1> inTail{};  // changed cells in each row's blank tail
-    std::vector<int> attributes;  // the attributes of changed glyphs, as they first appear
+    // The attributes of changed glyphs, as they first appear.
+    std::array<std::uint8_t, 256> attributes;
+    int attributeCount = 0;
 
-    Changes(const TextScreen& base, const RenderContext& context, bool everyCell) {
+    // Against the grid base, or where base is null against one where every cell is `uniform`
+    // (a blank).
+    Changes(const TextScreen* base, Cell uniform, const RenderContext& context, bool everyCell) {
         std::array<bool, 256> seen{};
+        const Cell* cellsNext = context.next.cells.data();
         for (int row = 1; row <= kScreenRows; ++row) {
             const std::size_t first = indexOf(row, 1);
             // A row the same cell for cell has nothing changed (cells have no padding).
-            if (!everyCell && std::memcmp(&context.next.cells[first], &base.cells[first],
-                                          kScreenColumns * sizeof(Cell)) == 0) {
+            if (!everyCell && base != nullptr &&
+                std::memcmp(&cellsNext[first], &base->cells[first],
+                            kScreenColumns * sizeof(Cell)) == 0) {
                 continue;
             }
             const int tail = context.tail[static_cast<std::size_t>(row)];
             for (int column = 1; column <= kScreenColumns; ++column) {
-                const std::size_t i = indexOf(row, column);
-                const Cell& cell = context.next.cells[i];
-                if (!everyCell && lookAlike(cell, base.cells[i])) continue;
+                const std::size_t i = first + static_cast<std::size_t>(column - 1);
+                const Cell& cell = cellsNext[i];
+                const bool isBlank = context.blank[i];
+                if (!everyCell) {
+                    const Cell& was = base != nullptr ? base->cells[i] : uniform;
+                    if (cell == was ||
+                        (isBlank && erasable(was) &&
+                         (cell.attribute & kBackgroundBits) == (was.attribute & kBackgroundBits))) {
+                        continue;
+                    }
+                }
                 cells[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(i);
                 if (column >= tail) ++inTail[static_cast<std::size_t>(row)];
-                if (!erasable(cell) && !seen[cell.attribute]) {
+                if (!isBlank && !seen[cell.attribute]) {
                     seen[cell.attribute] = true;
-                    attributes.push_back(cell.attribute);
+                    attributes[static_cast<std::size_t>(attributeCount++)] = cell.attribute;
                 }
             }
         }
@@ -529,8 +591,8 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
     int skipTo = 0;
     for (int k = 0; k < count; ++k) {
         const int index = cells[k];
-        const int row = index / kScreenColumns + 1;
-        const int column = index % kScreenColumns + 1;
+        const int row = kPlaces[static_cast<std::size_t>(index)].row;
+        const int column = kPlaces[static_cast<std::size_t>(index)].column;
         if (row == skipRow && column < skipTo) continue;
         if (isDone(row, column)) continue;
         const Cell& cell = next.cells[static_cast<std::size_t>(index)];
@@ -576,7 +638,8 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
                     }
                 };
                 TerminalState bridged = p.state;
-                Painter trial{context, bridged, {}, true};
+                Painter trial{context, bridged, {}};
+                trial.measuring = true;
                 bridge(trial);
                 if (trial.measured < move.size) {
                     bridge(p);
@@ -615,15 +678,14 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
 // shorter of two orders: row by row, or one attribute after the other (each with the blanks on
 // its background, the attributes in the order of the shortest colour changes), which changes
 // the colours less often where the attributes alternate along the rows.
-void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false) {
-    const Changes changes(base, p.context, everyCell);
+void paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool everyCell) {
+    const Changes changes(base, uniform, p.context, everyCell);
     TerminalState byRowState = p.state;
     Painter byRow{p.context, byRowState, {}};
-    byRow.out.reserve(4096);
     paintCells(changes, byRow, changes.cells.data(), changes.count, nullptr);
-    const auto groups = static_cast<int>(changes.attributes.size());
+    const int groups = changes.attributeCount;
     if (groups < 2) {
-        p.out += byRow.out;
+        p.add(byRow.written());
         p.state = byRowState;
         return;
     }
@@ -631,9 +693,11 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     // each time the one whose change costs least (the one that first appears, on a tie). A grid
     // of more attributes than a screen of the program holds keeps the order of appearance: the
     // choice costs the square of their number.
-    std::vector<int> attributes = changes.attributes;
+    std::array<int, 256> attributes;
+    std::copy(changes.attributes.begin(), changes.attributes.begin() + groups, attributes.begin());
     int from = p.state.attribute;
-    const std::size_t toOrder = attributes.size() <= kMostOrderedAttributes ? attributes.size() : 0;
+    const auto count = static_cast<std::size_t>(groups);
+    const std::size_t toOrder = count <= kMostOrderedAttributes ? count : 0;
     for (std::size_t g = 0; g < toOrder; ++g) {
         std::size_t cheapest = g;
         std::size_t cost = 0;
@@ -653,10 +717,9 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     // Where the cursor is shown, the typing colours are set after the cells: their attribute
     // goes last, so that they are in force already.
     const TextScreen& next = p.context.next;
-    const auto typing = std::find(attributes.begin(), attributes.end(), next.currentAttribute);
-    if (next.cursorShown && typing != attributes.end()) {
-        std::rotate(typing, typing + 1, attributes.end());
-    }
+    const auto end = attributes.begin() + groups;
+    const auto typing = std::find(attributes.begin(), end, next.currentAttribute);
+    if (next.cursorShown && typing != end) std::rotate(typing, typing + 1, end);
     // Each changed cell in the group that writes it: a glyph in that of its attribute, a blank
     // in the first on its background, else in the last, which takes what is left.
     std::array<std::int16_t, 256> groupOf{};
@@ -669,11 +732,11 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
         std::int16_t& b = groupOfBackground[static_cast<std::size_t>((a >> 4) & 7)];
         if (b < 0) b = static_cast<std::int16_t>(g);
     }
-    std::vector<int> starts(static_cast<std::size_t>(groups) + 2, 0);
-    std::array<std::int16_t, kCells> group{};
+    std::array<int, 258> starts{};
+    std::array<std::int16_t, kCells> group;
     for (int k = 0; k < changes.count; ++k) {
         const Cell& cell = p.context.next.cells[changes.cells[static_cast<std::size_t>(k)]];
-        int g = erasable(cell)
+        int g = p.context.blank[changes.cells[static_cast<std::size_t>(k)]]
                     ? groupOfBackground[static_cast<std::size_t>((cell.attribute >> 4) & 7)]
                     : groupOf[cell.attribute];
         if (g < 0) g = groups;
@@ -683,8 +746,9 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     for (int g = 0; g <= groups; ++g) {
         starts[static_cast<std::size_t>(g) + 1] += starts[static_cast<std::size_t>(g)];
     }
-    std::array<std::uint16_t, kCells> ordered{};
-    std::vector<int> fill(starts.begin(), starts.end() - 1);
+    std::array<std::uint16_t, kCells> ordered;
+    std::array<int, 257> fill;
+    std::copy(starts.begin(), starts.end() - 1, fill.begin());
     for (int k = 0; k < changes.count; ++k) {
         const int g = group[static_cast<std::size_t>(k)];
         ordered[static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++)] =
@@ -693,7 +757,6 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     std::array<bool, kCells> done{};
     TerminalState byColourState = p.state;
     Painter byColour{p.context, byColourState, {}};
-    byColour.out.reserve(4096);
     for (int g = 0; g <= groups; ++g) {
         const int first = starts[static_cast<std::size_t>(g)];
         paintCells(changes, byColour, ordered.data() + first,
@@ -701,12 +764,11 @@ void paintDifferences(const TextScreen& base, Painter& p, bool everyCell = false
     }
     // Each with the change to the typing colours that follows where the cursor is shown.
     auto withTyping = [&](const Painter& q) {
-        if (!next.cursorShown || q.state.attribute == next.currentAttribute) return q.out.size();
-        return q.out.size() +
-               p.context.colourChange(q.state.attribute, next.currentAttribute).size();
+        if (!next.cursorShown || q.state.attribute == next.currentAttribute) return q.length;
+        return q.length + p.context.colourChange(q.state.attribute, next.currentAttribute).size();
     };
     Painter& best = withTyping(byColour) < withTyping(byRow) ? byColour : byRow;
-    p.out += best.out;
+    p.add(best.written());
     p.state = best.state;
 }
 
@@ -722,47 +784,36 @@ std::size_t clearAtLeast(const RenderContext& context) {
 
 // Clears the screen in the attribute of most of its blank cells, then writes the rest.
 std::string paintFromClear(RenderContext& context, TerminalState& state) {
-    const TextScreen& next = context.next;
     // The background of most blanks; as foreground that of the first glyph, whose colour change
     // then needs no foreground.
-    std::array<int, 8> blanks{};
-    for (const Cell& c : next.cells) {
-        if (erasable(c)) ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
-    }
+    const std::array<int, 8>& blanks = context.blanks;
     int background = (kDefaultAttribute >> 4) & 7;
     for (int b = 0; b < 8; ++b) {
         if (blanks[static_cast<std::size_t>(b)] > blanks[static_cast<std::size_t>(background)])
             background = b;
     }
-    int foreground = kDefaultAttribute & 0x0F;
-    for (const Cell& c : next.cells) {
-        if (!erasable(c)) {
-            foreground = c.attribute & 0x0F;
-            break;
-        }
-    }
+    const int foreground = context.firstForeground;
     const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
     Painter p{context, state, {}};
-    p.out += context.colourChange(state.attribute, attribute);
+    p.add(context.colourChange(state.attribute, attribute));
     state.attribute = attribute;
     // From the top left corner erasing to the end of the screen clears it all.
     const bool atHome = state.row == 1 && state.column == 1;
-    p.out += atHome ? "\x1b[J" : "\x1b[2J";
-    const std::size_t afterClear = p.out.size();
+    p.add(atHome ? "\x1b[J" : "\x1b[2J");
+    const std::size_t afterClear = p.length;
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
-    TextScreen cleared{};
-    for (Cell& c : cleared.cells) c = Cell{32, attribute};
     // Without background-colour erase the clear leaves the default colours: every cell is
     // written.
-    paintDifferences(cleared, p, !context.options.backgroundErase);
+    paintDifferences(nullptr, Cell{32, attribute}, p, !context.options.backgroundErase);
     // A clear followed by the move to the top left corner: the move first, then the erase to
     // the end of the screen, one byte shorter.
     constexpr std::string_view kHome = "\x1b[H";
-    if (!atHome && std::string_view(p.out).substr(afterClear, kHome.size()) == kHome) {
-        p.out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
+    std::string out = p.take();
+    if (!atHome && std::string_view(out).substr(afterClear, kHome.size()) == kHome) {
+        out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
     }
-    return std::move(p.out);
+    return out;
 }
 
 }  // namespace
@@ -786,8 +837,8 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         // The cheaper of updating the changed cells and drawing the screen anew from a clear.
         TerminalState updated = state;
         Painter p{context, updated, {}};
-        paintDifferences(previous, p);
-        out = std::move(p.out);
+        paintDifferences(&previous, Cell{}, p, false);
+        out = p.take();
         if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context)) {
             TerminalState cleared = state;
             std::string fresh = paintFromClear(context, cleared);
