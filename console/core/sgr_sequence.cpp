@@ -33,13 +33,15 @@ SgrGroup sgrGroup(std::string_view parameters) {
     return g;
 }
 
-std::size_t packSgr(const SgrGroup* groups, int count, char* out) {
-    // The first group of each sequence, found from the back: starts[0] is the last sequence's.
-    std::array<int, 16> starts{};
+namespace {
+
+// The first group of each sequence the groups are packed into, from the back: starts[0] is the
+// last sequence's. Returns the number of sequences.
+int sequenceStarts(const SgrGroup* const* groups, int count, std::array<int, 16>& starts) {
     int sequences = 0;
     int numbers = 0;
     for (int g = count - 1; g >= 0; --g) {
-        const int n = groups[g].numbers;
+        const int n = groups[g]->numbers;
         if (sequences == 0 || numbers + n > kMaxSgrNumbers) {
             starts[static_cast<std::size_t>(sequences++)] = g;
             numbers = n;
@@ -48,23 +50,50 @@ std::size_t packSgr(const SgrGroup* groups, int count, char* out) {
             numbers += n;
         }
     }
+    return sequences;
+}
+
+// A reset standing alone in a sequence of several needs no parameter.
+bool loneReset(const SgrGroup* const* groups, int first, int end, int sequences) {
+    return end - first == 1 && groups[first]->view() == "0" && sequences > 1;
+}
+
+}  // namespace
+
+std::size_t packSgr(const SgrGroup* const* groups, int count, char* out) {
+    std::array<int, 16> starts;
+    const int sequences = sequenceStarts(groups, count, starts);
     std::size_t length = 0;
     for (int s = sequences - 1; s >= 0; --s) {
         const int first = starts[static_cast<std::size_t>(s)];
         const int end = s == 0 ? count : starts[static_cast<std::size_t>(s - 1)];
         out[length++] = '\x1b';
         out[length++] = '[';
-        // A reset standing alone needs no parameter.
-        const bool loneReset = end - first == 1 && groups[first].view() == "0" && sequences > 1;
-        if (!loneReset) {
+        if (!loneReset(groups, first, end, sequences)) {
             for (int g = first; g < end; ++g) {
                 if (g > first) out[length++] = ';';
-                const std::string_view text = groups[g].view();
+                const std::string_view text = groups[g]->view();
                 std::memcpy(out + length, text.data(), text.size());
                 length += text.size();
             }
         }
         out[length++] = 'm';
+    }
+    return length;
+}
+
+std::size_t packedSgrSize(const SgrGroup* const* groups, int count) {
+    std::array<int, 16> starts;
+    const int sequences = sequenceStarts(groups, count, starts);
+    std::size_t length = 0;
+    for (int s = sequences - 1; s >= 0; --s) {
+        const int first = starts[static_cast<std::size_t>(s)];
+        const int end = s == 0 ? count : starts[static_cast<std::size_t>(s - 1)];
+        length += 3;
+        if (!loneReset(groups, first, end, sequences)) {
+            length += static_cast<std::size_t>(end - first - 1);
+            for (int g = first; g < end; ++g) length += groups[g]->size;
+        }
     }
     return length;
 }
@@ -76,8 +105,11 @@ std::string sgrSequences(const std::vector<std::string>& groups) {
         packed.push_back(sgrGroup(g));
         room += 3 + g.size() + 1;
     }
+    std::vector<const SgrGroup*> pointers;
+    for (const SgrGroup& g : packed) pointers.push_back(&g);
     std::string out(room, '\0');
-    out.resize(packSgr(packed.data(), static_cast<int>(packed.size()), out.data()));
+    const auto count = static_cast<int>(pointers.size());
+    out.resize(packSgr(pointers.data(), count, out.data()));
     return out;
 }
 

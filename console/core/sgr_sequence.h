@@ -33,7 +33,9 @@ inline constexpr std::size_t kMaxSgrBytes = 64;
 // out (room for kMaxSgrBytes where there are at most five); returns the length. Groups are packed
 // from the last one backwards into sequences of at most kMaxSgrNumbers numbers, so that a split
 // leaves the leading reset alone, which is then written as CSI m. Nothing for no groups.
-std::size_t packSgr(const SgrGroup* groups, int count, char* out);
+std::size_t packSgr(const SgrGroup* const* groups, int count, char* out);
+// The length packSgr gives for the groups, found without writing them.
+std::size_t packedSgrSize(const SgrGroup* const* groups, int count);
 
 // The same as a string, each group (at most 16 characters) given as its text.
 std::string sgrSequences(const std::vector<std::string>& groups);

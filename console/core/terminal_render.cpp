@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -107,44 +108,76 @@ std::string glyphBytes(std::uint8_t code, const DisplayOptions& options) {
 
 namespace {
 
-// Writes the colour change from `from` (-1: unknown) to `to` into out (kMaxSgrBytes of room);
-// returns the length, 0 when nothing changes.
-std::size_t writeAttributeSgr(int from, CellAttribute to, const DisplayOptions& options,
-                              char* out) {
-    const int fg = to & 0x0F;
-    const int bg = (to >> 4) & 0x07;
-    const bool blink = (to & 0x80) != 0;
-    std::array<SgrGroup, 5> groups;
-    int count = 0;
-    if (from < 0) {
-        groups[static_cast<std::size_t>(count++)] = numberParameter(0);
-        if (usesBold(options) && fg >= 8)
-            groups[static_cast<std::size_t>(count++)] = numberParameter(1);
-        if (blink) groups[static_cast<std::size_t>(count++)] = numberParameter(5);
-        groups[static_cast<std::size_t>(count++)] = foregroundParameter(fg, options);
-        groups[static_cast<std::size_t>(count++)] = backgroundParameter(bg, options);
-    } else {
-        const int oldFg = from & 0x0F;
-        const int oldBg = (from >> 4) & 0x07;
-        const bool oldBlink = (from & 0x80) != 0;
-        if (usesBold(options) && (fg >= 8) != (oldFg >= 8)) {
-            groups[static_cast<std::size_t>(count++)] = numberParameter(fg >= 8 ? 1 : 22);
+// The renditions of the colours, each built once where it is met: the foregrounds, the
+// backgrounds, and the plain numbers the colour changes use.
+struct ColourGroups {
+    const DisplayOptions& options;
+    std::array<SgrGroup, 16> foreground;
+    std::array<SgrGroup, 8> background;
+    std::uint32_t built = 0;  // bits 0-15: foregrounds, 16-23: backgrounds
+    SgrGroup reset = numberParameter(0);
+    SgrGroup bold = numberParameter(1);
+    SgrGroup notBold = numberParameter(22);
+    SgrGroup blinking = numberParameter(5);
+    SgrGroup notBlinking = numberParameter(25);
+
+    explicit ColourGroups(const DisplayOptions& o) : options(o) {}
+    const SgrGroup* foregroundOf(int colour) {
+        if ((built & (1u << colour)) == 0) {
+            foreground[static_cast<std::size_t>(colour)] = foregroundParameter(colour, options);
+            built |= 1u << colour;
         }
-        if (blink != oldBlink)
-            groups[static_cast<std::size_t>(count++)] = numberParameter(blink ? 5 : 25);
-        if (fg != oldFg)
-            groups[static_cast<std::size_t>(count++)] = foregroundParameter(fg, options);
-        if (bg != oldBg)
-            groups[static_cast<std::size_t>(count++)] = backgroundParameter(bg, options);
+        return &foreground[static_cast<std::size_t>(colour)];
     }
-    return packSgr(groups.data(), count, out);
-}
+    const SgrGroup* backgroundOf(int colour) {
+        if ((built & (1u << (16 + colour))) == 0) {
+            background[static_cast<std::size_t>(colour)] = backgroundParameter(colour, options);
+            built |= 1u << (16 + colour);
+        }
+        return &background[static_cast<std::size_t>(colour)];
+    }
+    // The groups that change the colours from `from` (-1: unknown) to `to`; returns their
+    // number, 0 when nothing changes.
+    int change(int from, CellAttribute to, std::array<const SgrGroup*, 5>& groups) {
+        const int fg = to & 0x0F;
+        const int bg = (to >> 4) & 0x07;
+        const bool blink = (to & 0x80) != 0;
+        int count = 0;
+        auto push = [&](const SgrGroup* g) { groups[static_cast<std::size_t>(count++)] = g; };
+        if (from < 0) {
+            push(&reset);
+            if (usesBold(options) && fg >= 8) push(&bold);
+            if (blink) push(&blinking);
+            push(foregroundOf(fg));
+            push(backgroundOf(bg));
+        } else {
+            const int oldFg = from & 0x0F;
+            const int oldBg = (from >> 4) & 0x07;
+            const bool oldBlink = (from & 0x80) != 0;
+            if (usesBold(options) && (fg >= 8) != (oldFg >= 8)) push(fg >= 8 ? &bold : &notBold);
+            if (blink != oldBlink) push(blink ? &blinking : &notBlinking);
+            if (fg != oldFg) push(foregroundOf(fg));
+            if (bg != oldBg) push(backgroundOf(bg));
+        }
+        return count;
+    }
+    // Writes the colour change into out (kMaxSgrBytes of room); returns the length.
+    std::size_t write(int from, CellAttribute to, char* out) {
+        std::array<const SgrGroup*, 5> groups;
+        return packSgr(groups.data(), change(from, to, groups), out);
+    }
+    std::size_t size(int from, CellAttribute to) {
+        std::array<const SgrGroup*, 5> groups;
+        return packedSgrSize(groups.data(), change(from, to, groups));
+    }
+};
 
 }  // namespace
 
 std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& options) {
     std::array<char, kMaxSgrBytes> bytes;
-    return std::string(bytes.data(), writeAttributeSgr(from, to, options, bytes.data()));
+    ColourGroups groups(options);
+    return std::string(bytes.data(), groups.write(from, to, bytes.data()));
 }
 
 namespace {
@@ -167,6 +200,11 @@ constexpr std::size_t kMostOrderedAttributes = 16;
 // seen wandering over the screen; a smaller write reaches the terminal in one piece.
 constexpr std::size_t kHideCursorAbove = 256;
 
+// Two cells the same, compared as one 16-bit word.
+bool same(const Cell& a, const Cell& b) {
+    return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
+}
+
 bool erasable(const Cell& c) {
     return (c.code == 32 || c.code == 0) && (c.attribute & 0x80) == 0;
 }
@@ -177,7 +215,7 @@ constexpr CellAttribute kBackgroundBits = 0xF0;
 // Two cells look alike: the same glyph in the same colours, or both blank on one background
 // (the foreground of a blank is never seen).
 bool lookAlike(const Cell& a, const Cell& b) {
-    if (a == b) return true;
+    if (same(a, b)) return true;
     return erasable(a) && erasable(b) &&
            (a.attribute & kBackgroundBits) == (b.attribute & kBackgroundBits);
 }
@@ -387,6 +425,7 @@ struct RenderContext {
     std::array<Sgr, kKeptColourChanges> sgr;
     std::size_t sgrCount = 0;
     Sgr spare;
+    ColourGroups colourGroups{options};
 
     RenderContext(const DisplayOptions& o, const TextScreen& n) : options(o), next(n) {
         std::array<bool, 256> seen{};
@@ -402,7 +441,7 @@ struct RenderContext {
                     ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
                 } else {
                     glyph = c.attribute;
-                    if (column == 1 || !(n.cells[i - 1] == c)) ++glyphRuns;
+                    if (column == 1 || !same(n.cells[i - 1], c)) ++glyphRuns;
                     if (!seen[c.attribute]) {
                         seen[c.attribute] = true;
                         ++glyphAttributes;
@@ -441,7 +480,7 @@ struct RenderContext {
         Sgr& e = sgrCount < sgr.size() ? sgr[sgrCount++] : spare;
         e.from = from;
         e.to = to;
-        e.size = static_cast<std::uint8_t>(writeAttributeSgr(from, to, options, e.bytes.data()));
+        e.size = static_cast<std::uint8_t>(colourGroups.write(from, to, e.bytes.data()));
         return {e.bytes.data(), e.size};
     }
     int glyphAfter(int row, int column) const {
@@ -555,7 +594,7 @@ struct Changes {
                 const bool isBlank = context.blank[i];
                 if (!everyCell) {
                     const Cell& was = base != nullptr ? base->cells[i] : uniform;
-                    if (cell == was ||
+                    if (same(cell, was) ||
                         (isBlank && erasable(was) &&
                          (cell.attribute & kBackgroundBits) == (was.attribute & kBackgroundBits))) {
                         continue;
@@ -587,13 +626,14 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
         if (done == nullptr) return;
         for (int c = from; c <= to; ++c) (*done)[indexOf(row, c)] = true;
     };
-    int skipRow = 0;  // cells of this row before skipTo have been written already
-    int skipTo = 0;
+    // The cells before this index have been written already (by an erase to the end of the row
+    // or a repeat); the cells come by index.
+    int skipBefore = 0;
     for (int k = 0; k < count; ++k) {
         const int index = cells[k];
         const int row = kPlaces[static_cast<std::size_t>(index)].row;
         const int column = kPlaces[static_cast<std::size_t>(index)].column;
-        if (row == skipRow && column < skipTo) continue;
+        if (index < skipBefore) continue;
         if (isDone(row, column)) continue;
         const Cell& cell = next.cells[static_cast<std::size_t>(index)];
         const auto r = static_cast<std::size_t>(row);
@@ -607,8 +647,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
             p.state.row = row;
             p.state.column = column;
             markDone(row, column, kScreenColumns);
-            skipRow = row;
-            skipTo = kScreenColumns + 1;
+            skipBefore = static_cast<int>(indexOf(row, kScreenColumns)) + 1;
             continue;
         }
         // Where the cursor stands on the cell already (after the cell before it), there is no
@@ -656,19 +695,18 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
         // written on the last column, and some terminals (libvterm's) take a repeat that ends
         // just before it as reaching it.
         if (context.options.repeatGlyph) {
-            int same = 0;
-            while (column + same + 1 < kScreenColumns - 1 &&
-                   cellAt(next, row, column + same + 1) == cell &&
-                   !isDone(row, column + same + 1)) {
-                ++same;
+            int repeats = 0;
+            while (column + repeats + 1 < kScreenColumns - 1 &&
+                   same(cellAt(next, row, column + repeats + 1), cell) &&
+                   !isDone(row, column + repeats + 1)) {
+                ++repeats;
             }
-            if (same > 0 &&
-                csiSize(same) < context.glyph(cell.code).size() * static_cast<std::size_t>(same)) {
-                p.add(csi(same, 'b').view());
-                markDone(row, column + 1, column + same);
-                p.state.column = column + same + 1;
-                skipRow = row;
-                skipTo = column + same + 1;
+            if (repeats > 0 && csiSize(repeats) < context.glyph(cell.code).size() *
+                                                      static_cast<std::size_t>(repeats)) {
+                p.add(csi(repeats, 'b').view());
+                markDone(row, column + 1, column + repeats);
+                p.state.column = column + repeats + 1;
+                skipBefore = index + repeats + 1;
             }
         }
     }
@@ -703,7 +741,7 @@ void paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool eve
         std::size_t cost = 0;
         for (std::size_t k = g; k < toOrder; ++k) {
             const auto to = static_cast<CellAttribute>(attributes[k]);
-            const std::size_t c = from == to ? 0 : p.context.colourChange(from, to).size();
+            const std::size_t c = from == to ? 0 : p.context.colourGroups.size(from, to);
             if (k == g || c < cost) {
                 cheapest = k;
                 cost = c;
