@@ -228,7 +228,7 @@ CellAttribute blankColours(CellAttribute blank, int foreground) {
 
 // A short escape sequence built without the heap: the moves are built for every run.
 struct Sequence {
-    std::array<char, 24> bytes{};
+    std::array<char, 24> bytes;  // the first size of them written
     std::size_t size = 0;
 
     void add(char c) { bytes[size++] = c; }
@@ -489,6 +489,13 @@ struct RenderContext {
     }
 };
 
+constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+// A limit raised by n, staying unlimited.
+std::size_t raised(std::size_t limit, std::size_t n) {
+    return limit > kUnlimited - n ? kUnlimited : limit + n;
+}
+
 struct Painter {
     RenderContext& context;
     TerminalState& state;
@@ -497,6 +504,8 @@ struct Painter {
     std::unique_ptr<char[]> out;
     std::size_t capacity = 0;
     std::size_t length = 0;
+    // A painting that reaches this many bytes cannot be chosen: it stops there.
+    std::size_t limit = kUnlimited;
     // Only counts the bytes it would write, in measured.
     bool measuring = false;
     std::size_t measured = 0;
@@ -630,6 +639,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
     // or a repeat); the cells come by index.
     int skipBefore = 0;
     for (int k = 0; k < count; ++k) {
+        if (p.length >= p.limit) return;
         const int index = cells[k];
         const int row = kPlaces[static_cast<std::size_t>(index)].row;
         const int column = kPlaces[static_cast<std::size_t>(index)].column;
@@ -715,17 +725,26 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
 // Writes the cells of next that look unlike those of base (every cell with everyCell), the
 // shorter of two orders: row by row, or one attribute after the other (each with the blanks on
 // its background, the attributes in the order of the shortest colour changes), which changes
-// the colours less often where the attributes alternate along the rows.
-void paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool everyCell) {
+// the colours less often where the attributes alternate along the rows. Where the shorter of
+// them would reach limit bytes, writes nothing and returns false: neither order is painted
+// further than it must be to know that.
+bool paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool everyCell,
+                      std::size_t limit = kUnlimited) {
     const Changes changes(base, uniform, p.context, everyCell);
+    const int groups = changes.attributeCount;
     TerminalState byRowState = p.state;
     Painter byRow{p.context, byRowState, {}};
+    // With two orders the row by row one stops only where it is longer than the limit by more
+    // than any change to the typing colours: then the other, where it stays below the limit,
+    // is the shorter one with them as well.
+    byRow.limit = groups < 2 ? limit : raised(limit, kMaxSgrBytes);
     paintCells(changes, byRow, changes.cells.data(), changes.count, nullptr);
-    const int groups = changes.attributeCount;
+    const bool byRowStopped = byRow.length >= byRow.limit;
     if (groups < 2) {
+        if (byRowStopped) return false;
         p.add(byRow.written());
         p.state = byRowState;
-        return;
+        return true;
     }
     // The attributes in the order their colour changes are shortest: from the colours in force,
     // each time the one whose change costs least (the one that first appears, on a tie). A grid
@@ -792,22 +811,31 @@ void paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool eve
         ordered[static_cast<std::size_t>(fill[static_cast<std::size_t>(g)]++)] =
             changes.cells[static_cast<std::size_t>(k)];
     }
-    std::array<bool, kCells> done{};
-    TerminalState byColourState = p.state;
-    Painter byColour{p.context, byColourState, {}};
-    for (int g = 0; g <= groups; ++g) {
-        const int first = starts[static_cast<std::size_t>(g)];
-        paintCells(changes, byColour, ordered.data() + first,
-                   starts[static_cast<std::size_t>(g) + 1] - first, &done);
-    }
     // Each with the change to the typing colours that follows where the cursor is shown.
     auto withTyping = [&](const Painter& q) {
         if (!next.cursorShown || q.state.attribute == next.currentAttribute) return q.length;
         return q.length + p.context.colourChange(q.state.attribute, next.currentAttribute).size();
     };
-    Painter& best = withTyping(byColour) < withTyping(byRow) ? byColour : byRow;
+    std::array<bool, kCells> done{};
+    TerminalState byColourState = p.state;
+    Painter byColour{p.context, byColourState, {}};
+    // Reaching the row by row order's length with the typing colours it cannot be shorter.
+    byColour.limit = byRowStopped ? limit : withTyping(byRow);
+    for (int g = 0; g <= groups; ++g) {
+        const int first = starts[static_cast<std::size_t>(g)];
+        paintCells(changes, byColour, ordered.data() + first,
+                   starts[static_cast<std::size_t>(g) + 1] - first, &done);
+    }
+    const bool byColourStopped = byColour.length >= byColour.limit;
+    if (byRowStopped && byColourStopped) return false;
+    Painter& best = byRowStopped                               ? byColour
+                    : byColourStopped                          ? byRow
+                    : withTyping(byColour) < withTyping(byRow) ? byColour
+                                                               : byRow;
+    if (best.length >= limit) return false;
     p.add(best.written());
     p.state = best.state;
+    return true;
 }
 
 // No more bytes than paintFromClear writes, found without painting: the clear (three bytes at
@@ -820,8 +848,11 @@ std::size_t clearAtLeast(const RenderContext& context) {
            4 * static_cast<std::size_t>(std::max(0, context.glyphAttributes - 1));
 }
 
-// Clears the screen in the attribute of most of its blank cells, then writes the rest.
-std::string paintFromClear(RenderContext& context, TerminalState& state) {
+// Clears the screen in the attribute of most of its blank cells, then writes the rest, into
+// out. Where that would not be shorter than `shorter` bytes, returns false and stops as soon
+// as that is known.
+bool paintFromClear(RenderContext& context, TerminalState& state, std::string& out,
+                    std::size_t shorter = kUnlimited) {
     // The background of most blanks; as foreground that of the first glyph, whose colour change
     // then needs no foreground.
     const std::array<int, 8>& blanks = context.blanks;
@@ -841,17 +872,26 @@ std::string paintFromClear(RenderContext& context, TerminalState& state) {
     const std::size_t afterClear = p.length;
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
+    // The cells' bytes from which the whole cannot be shorter (the home move below saves one).
+    std::size_t limit = kUnlimited;
+    if (shorter != kUnlimited) {
+        if (shorter + 1 <= afterClear) return false;
+        limit = shorter + 1 - afterClear;
+    }
     // Without background-colour erase the clear leaves the default colours: every cell is
     // written.
-    paintDifferences(nullptr, Cell{32, attribute}, p, !context.options.backgroundErase);
+    if (!paintDifferences(nullptr, Cell{32, attribute}, p, !context.options.backgroundErase,
+                          limit)) {
+        return false;
+    }
     // A clear followed by the move to the top left corner: the move first, then the erase to
     // the end of the screen, one byte shorter.
     constexpr std::string_view kHome = "\x1b[H";
-    std::string out = p.take();
+    out = p.take();
     if (!atHome && std::string_view(out).substr(afterClear, kHome.size()) == kHome) {
         out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
     }
-    return out;
+    return out.size() < shorter;
 }
 
 }  // namespace
@@ -865,7 +905,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     bool markUnknown = false;
     if (full) {
         state = TerminalState{};
-        out = paintFromClear(context, state);
+        paintFromClear(context, state, out);
         if (out.size() > kHideCursorAbove) {
             out.insert(0, "\x1b[?25l");
         } else {
@@ -879,8 +919,8 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         out = p.take();
         if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context)) {
             TerminalState cleared = state;
-            std::string fresh = paintFromClear(context, cleared);
-            if (fresh.size() < out.size()) {
+            std::string fresh;
+            if (paintFromClear(context, cleared, fresh, out.size())) {
                 out = std::move(fresh);
                 updated = cleared;
             }
