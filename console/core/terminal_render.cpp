@@ -556,11 +556,12 @@ struct Painter {
         const int foreground = sameBackground ? then : state.attribute >= 0 ? state.attribute : a;
         colours(blankColours(a, foreground));
     }
-    // Writes one cell with the cursor already on it; then: the attribute of the next glyph
-    // written after it (-1: none), which chooses the foreground of a blank.
-    void glyph(int row, int column, const Cell& cell, int then = -1) {
-        if (context.blank[indexOf(row, column)]) {
-            blankColoursFor(cell.attribute, then);
+    // Writes one cell of the grid to be shown with the cursor already on it; a blank takes the
+    // foreground of the next glyph on its row where it can.
+    void glyph(int row, int column, const Cell& cell) {
+        const std::size_t i = indexOf(row, column);
+        if (context.blank[i]) {
+            blankColoursFor(cell.attribute, context.nextGlyph[i]);
         } else {
             colours(cell.attribute);
         }
@@ -601,6 +602,7 @@ struct Changes {
                 const std::size_t i = first + static_cast<std::size_t>(column - 1);
                 const Cell& cell = cellsNext[i];
                 const bool isBlank = context.blank[i];
+                // Unchanged where it looks alike (as lookAlike, with the blank known).
                 if (!everyCell) {
                     const Cell& was = base != nullptr ? base->cells[i] : uniform;
                     if (same(cell, was) ||
@@ -621,18 +623,17 @@ struct Changes {
 };
 
 // Writes the given changed cells (by index, row after row) that have not been written yet
-// (done: none, or which have): per run one move (or the cells between rewritten, where
-// shorter), one colour change where the colours change, a blank row tail erased to the end of
-// the line where erasing paints the background.
+// (with kTracked: those not marked in done, each marked once written): per run one move (or
+// the cells between rewritten, where shorter), one colour change where the colours change, a
+// blank row tail erased to the end of the line where erasing paints the background.
+template <bool kTracked>
 void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, int count,
                 std::array<bool, kCells>* done) {
     RenderContext& context = p.context;
     const TextScreen& next = context.next;
-    auto isDone = [&](int row, int column) {
-        return done != nullptr && (*done)[indexOf(row, column)];
-    };
+    auto isDone = [&](int row, int column) { return kTracked && (*done)[indexOf(row, column)]; };
     auto markDone = [&](int row, int from, int to) {
-        if (done == nullptr) return;
+        if (!kTracked) return;
         for (int c = from; c <= to; ++c) (*done)[indexOf(row, c)] = true;
     };
     // The cells before this index have been written already (by an erase to the end of the row
@@ -683,7 +684,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
                     painter.state.row = row;
                     painter.state.column = from;
                     for (int c = from; c < column; ++c) {
-                        painter.glyph(row, c, cellAt(next, row, c), context.glyphAfter(row, c));
+                        painter.glyph(row, c, cellAt(next, row, c));
                     }
                 };
                 TerminalState bridged = p.state;
@@ -698,7 +699,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
             }
             p.add(move.view());
         }
-        p.glyph(row, column, cell, context.glyphAfter(row, column));
+        p.glyph(row, column, cell);
         markDone(row, column, column);
         // The same cell again after it: repeated by one sequence where that is shorter. The
         // last two columns are left to glyphs: the wrap the state follows comes from a glyph
@@ -738,7 +739,7 @@ bool paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool eve
     // than any change to the typing colours: then the other, where it stays below the limit,
     // is the shorter one with them as well.
     byRow.limit = groups < 2 ? limit : raised(limit, kMaxSgrBytes);
-    paintCells(changes, byRow, changes.cells.data(), changes.count, nullptr);
+    paintCells<false>(changes, byRow, changes.cells.data(), changes.count, nullptr);
     const bool byRowStopped = byRow.length >= byRow.limit;
     if (groups < 2) {
         if (byRowStopped) return false;
@@ -823,8 +824,8 @@ bool paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool eve
     byColour.limit = byRowStopped ? limit : withTyping(byRow);
     for (int g = 0; g <= groups; ++g) {
         const int first = starts[static_cast<std::size_t>(g)];
-        paintCells(changes, byColour, ordered.data() + first,
-                   starts[static_cast<std::size_t>(g) + 1] - first, &done);
+        paintCells<true>(changes, byColour, ordered.data() + first,
+                         starts[static_cast<std::size_t>(g) + 1] - first, &done);
     }
     const bool byColourStopped = byColour.length >= byColour.limit;
     if (byRowStopped && byColourStopped) return false;
