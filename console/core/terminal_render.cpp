@@ -515,6 +515,7 @@ struct Painter {
             measured += bytes.size();
             return;
         }
+        if (bytes.empty()) return;  // nothing to copy, and perhaps no buffer to copy into
         if (length + bytes.size() > capacity) grow(bytes.size());
         if (bytes.size() == 1) {
             out[length] = bytes[0];  // most glyphs: no call to copy one byte
@@ -531,7 +532,7 @@ struct Painter {
         capacity = wanted;
     }
     std::string_view written() const { return {out.get(), length}; }
-    std::string take() const { return std::string(written()); }
+    std::string take() const { return length == 0 ? std::string() : std::string(written()); }
     void colours(CellAttribute a) {
         if (state.attribute == a) return;
         add(context.colourChange(state.attribute, a));
