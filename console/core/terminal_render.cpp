@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/core/cp437.h"
+#include "console/core/cursor_moves.h"
 #include "console/core/cursor_shape.h"
 #include "console/core/palette256.h"
 #include "console/core/sgr_sequence.h"
@@ -182,10 +183,6 @@ std::string attributeSgr(int from, CellAttribute to, const DisplayOptions& optio
 
 namespace {
 
-// A column past the last: the terminal's cursor stands on the last column of the row and the
-// next glyph goes to column 1 of the row below (the terminal's automatic wrap).
-constexpr int kWrapPending = kScreenColumns + 1;
-
 // Smaller updates are never shorter drawn anew from a clear.
 constexpr std::size_t kClearAtLeast = 16;
 
@@ -224,148 +221,6 @@ bool lookAlike(const Cell& a, const Cell& b) {
 // foreground `foreground` (the one in force, or the one of the glyph that follows).
 CellAttribute blankColours(CellAttribute blank, int foreground) {
     return static_cast<CellAttribute>((blank & kBackgroundBits) | (foreground & 0x0F));
-}
-
-// A short escape sequence built without the heap: the moves are built for every run.
-struct Sequence {
-    std::array<char, 24> bytes;  // the first size of them written
-    std::size_t size = 0;
-
-    void add(char c) { bytes[size++] = c; }
-    void addNumber(int n) {
-        char digits[12];
-        std::size_t k = 0;
-        do {
-            digits[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (k > 0) add(digits[--k]);
-    }
-    std::string_view view() const { return {bytes.data(), size}; }
-    bool empty() const { return size == 0; }
-};
-
-std::size_t digitsOf(int n) {
-    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
-}
-
-// CSI n final, the parameter left out where it is 1.
-Sequence csi(int n, char final) {
-    Sequence s;
-    s.add('\x1b');
-    s.add('[');
-    if (n != 1) s.addNumber(n);
-    s.add(final);
-    return s;
-}
-
-std::size_t csiSize(int n) {
-    return 3 + (n != 1 ? digitsOf(n) : 0);
-}
-
-Sequence absoluteMove(int row, int column) {
-    Sequence s;
-    s.add('\x1b');
-    s.add('[');
-    if (column == 1) {
-        if (row != 1) s.addNumber(row);
-    } else {
-        s.addNumber(row);
-        s.add(';');
-        s.addNumber(column);
-    }
-    s.add('H');
-    return s;
-}
-
-std::size_t absoluteMoveSize(int row, int column) {
-    if (column == 1) return row == 1 ? 3 : 3 + digitsOf(row);
-    return 4 + digitsOf(row) + digitsOf(column);
-}
-
-// The ways along a row from one column to another (never the same).
-enum class Along { Forward, Back, Backspaces, Column };
-
-struct AlongMove {
-    Along kind;
-    std::size_t size;
-};
-
-// The shortest way from column `from` to column `to` on the row the cursor stands on; the first
-// of the shortest.
-AlongMove alongRow(int from, int to) {
-    AlongMove best{Along::Forward, csiSize(to - from)};
-    if (to < from) {
-        best = {Along::Back, csiSize(from - to)};
-        // Backspace moves one column left and stops at the margin, on every terminal.
-        const auto backspaces = static_cast<std::size_t>(from - to);
-        if (backspaces < best.size) best = {Along::Backspaces, backspaces};
-    }
-    if (csiSize(to) < best.size) best = {Along::Column, csiSize(to)};
-    return best;
-}
-
-void addAlong(Sequence& s, AlongMove m, int from, int to) {
-    const auto append = [&s](const Sequence& part) {
-        for (std::size_t k = 0; k < part.size; ++k) s.add(part.bytes[k]);
-    };
-    switch (m.kind) {
-        case Along::Forward:
-            append(csi(to - from, 'C'));
-            return;
-        case Along::Back:
-            append(csi(from - to, 'D'));
-            return;
-        case Along::Backspaces:
-            for (int k = to; k < from; ++k) s.add('\b');
-            return;
-        case Along::Column:
-            append(csi(to, 'G'));
-            return;
-    }
-}
-
-// The shortest escape sequence that takes the cursor from where state says to (row, column);
-// empty when it is there already (or a glyph written there needs no move, with wrapping
-// allowed). Besides the absolute move: along the row; up or down in the same column (the
-// cursor keys' moves, which stop at the screen's edges), then along the row; to the start of a
-// row below or above, then forward.
-Sequence moveSequence(const TerminalState& state, int row, int column, bool wrapping) {
-    if (state.row == row && state.column == column) return {};
-    if (state.row == 0) return absoluteMove(row, column);
-    if (state.column == kWrapPending) {
-        if (wrapping && row == state.row + 1 && column == 1 && state.row < kScreenRows) return {};
-        return absoluteMove(row, column);
-    }
-    if (state.row == row) {
-        const AlongMove along = alongRow(state.column, column);
-        if (along.size >= absoluteMoveSize(row, column)) return absoluteMove(row, column);
-        Sequence s;
-        addAlong(s, along, state.column, column);
-        return s;
-    }
-    const int rows = row > state.row ? row - state.row : state.row - row;
-    // Up or down, then along the row.
-    const std::size_t vertical = csiSize(rows);
-    const AlongMove along = alongRow(state.column, column);
-    const std::size_t upDown = vertical + (column == state.column ? 0 : along.size);
-    // To the start of the row, then forward.
-    const std::size_t lineStart = vertical + (column == 1 ? 0 : csiSize(column - 1));
-    const std::size_t absolute = absoluteMoveSize(row, column);
-    Sequence s;
-    if (upDown < absolute && upDown <= lineStart) {
-        const Sequence v = csi(rows, row > state.row ? 'B' : 'A');
-        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
-        if (column != state.column) addAlong(s, along, state.column, column);
-        return s;
-    }
-    if (lineStart < absolute) {
-        const Sequence v = csi(rows, row > state.row ? 'E' : 'F');
-        for (std::size_t k = 0; k < v.size; ++k) s.add(v.bytes[k]);
-        if (column != 1) addAlong(s, AlongMove{Along::Forward, 0}, 1, column);
-        return s;
-    }
-    return absoluteMove(row, column);
 }
 
 constexpr std::size_t kCells = kScreenRows * kScreenColumns;
@@ -653,7 +508,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
         // needs as well.
         if (column >= context.tail[r] && context.options.backgroundErase &&
             changes.inTail[r] >= 3) {
-            p.add(moveSequence(p.state, row, column, false).view());
+            p.add(moveSequence(p.state.row, p.state.column, row, column, false).view());
             p.blankColoursFor(cell.attribute, context.glyphAfter(row + 1, 1));
             p.add("\x1b[K");
             p.state.row = row;
@@ -665,7 +520,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
         // Where the cursor stands on the cell already (after the cell before it), there is no
         // move to find.
         if (p.state.row != row || p.state.column != column) {
-            Sequence move = moveSequence(p.state, row, column, true);
+            Sequence move = moveSequence(p.state.row, p.state.column, row, column, true);
             // Rewriting the cells before this one from where the cursor stands on the row, or from
             // the start of the row after a move to it; measured first, written only where shorter.
             int from = 0;
@@ -939,7 +794,8 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
             out += cursorShapeSequence(options);
             state.cursorShaped = true;
         }
-        out += moveSequence(state, next.cursorRow, next.cursorColumn, false).view();
+        out +=
+            moveSequence(state.row, state.column, next.cursorRow, next.cursorColumn, false).view();
         state.row = next.cursorRow;
         state.column = next.cursorColumn;
         if (!state.cursorVisible || markUnknown) {
