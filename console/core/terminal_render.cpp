@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -197,9 +196,9 @@ constexpr std::size_t kMostOrderedAttributes = 16;
 // seen wandering over the screen; a smaller write reaches the terminal in one piece.
 constexpr std::size_t kHideCursorAbove = 256;
 
-// Two cells the same, compared as one 16-bit word.
+// Two cells the same (the compiler compares them as one 16-bit word).
 bool same(const Cell& a, const Cell& b) {
-    return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
+    return a.code == b.code && a.attribute == b.attribute;
 }
 
 bool erasable(const Cell& c) {
@@ -381,7 +380,8 @@ struct Painter {
     }
     void grow(std::size_t more) {
         const std::size_t wanted = std::max<std::size_t>(2 * capacity, length + more + 4096);
-        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        // Left uninitialised: every byte is written before it is read.
+        std::unique_ptr<char[]> bigger(new char[wanted]);
         if (length > 0) std::memcpy(bigger.get(), out.get(), length);
         out = std::move(bigger);
         capacity = wanted;
