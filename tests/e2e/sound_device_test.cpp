@@ -276,18 +276,37 @@ TEST_P(ReachedConfig, IsRefusedBeforeTheSoundLibraryIsLoaded) {
     EXPECT_EQ(t.errText, "");
 }
 
+// A temporary folder with the user's own ALSA settings (asoundrc), read after the standard
+// configuration through ALSA_CONFIG_PATH; removed with the test.
+struct UserSettings {
+    std::filesystem::path dir;
+    explicit UserSettings(const std::string& text) {
+        char dirTemplate[] = "/tmp/yagi-settings-XXXXXX";
+        if (mkdtemp(dirTemplate) == nullptr) throw std::runtime_error("mkdtemp");
+        dir = dirTemplate;
+        std::ofstream(dir / "asoundrc") << text;
+    }
+    ~UserSettings() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    UserSettings(const UserSettings&) = delete;
+    UserSettings& operator=(const UserSettings&) = delete;
+    PtyOptions options() const {
+        PtyOptions o = yagiOptions();
+        o.environment["ALSA_CONFIG_PATH"] =
+            "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+        return o;
+    }
+};
+
 // The two looks above see the device when a harmless configuration, with an include, opens it.
 TEST(SoundConfig, AHarmlessOneWithAnIncludeOpensTheDeviceThroughTheLibrary) {
-    char dirTemplate[] = "/tmp/yagi-harmless-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::filesystem::path dir = dirTemplate;
-    std::ofstream(dir / "null.conf") << "pcm.!default { type null }\n";
-    std::ofstream(dir / "asoundrc")
-        << "# the device <in> here\n<" << (dir / "null.conf").string() << ">\n";
-    PtyOptions options = yagiOptions();
-    options.environment["ALSA_CONFIG_PATH"] =
-        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
-    PtySession t(options);
+    UserSettings settings("");
+    std::ofstream(settings.dir / "null.conf") << "pcm.!default { type null }\n";
+    std::ofstream(settings.dir / "asoundrc")
+        << "# the device <in> here\n<" << (settings.dir / "null.conf").string() << ">\n";
+    PtySession t(settings.options());
     ASSERT_TRUE(waitForEntry(t)) << t.errText;
     t.send("145\r5\r");
     ASSERT_TRUE(waitForResult(t));
@@ -296,8 +315,6 @@ TEST(SoundConfig, AHarmlessOneWithAnIncludeOpensTheDeviceThroughTheLibrary) {
     t.send("\x1b");
     EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
     EXPECT_EQ(t.errText, "");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
@@ -315,17 +332,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReachedConfig,
 TEST(SoundConfiguration, OneThatOverflowsTheLibrarysStackStillGivesTheTerminalBack) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    char dirTemplate[] = "/tmp/yagi-nested-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::filesystem::path dir = dirTemplate;
-    {
-        std::ofstream out(dir / "asoundrc");
-        for (int i = 0; i < 300000; ++i) out << "a{";
-    }
-    PtyOptions options = yagiOptions();
-    options.environment["ALSA_CONFIG_PATH"] =
-        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
-    PtySession t(options);
+    const DeviceSetup setup(Device::DeeplyNested);
+    PtySession t(optionsFor(setup));
     // The sound device is opened with the first screen, the chirp queued with the result screen.
     t.waitUntil([&] { return t.exited() || t.rowText(5, 11, 34) == "BETRIEBSFREQUENZ IN MHZ "; });
     if (!t.exited()) t.send("145\r5\r");
@@ -342,20 +350,13 @@ TEST(SoundConfiguration, OneThatOverflowsTheLibrarysStackStillGivesTheTerminalBa
         EXPECT_EQ(exitCodeOf(t.status), 0);
     }
     expectRestored(t);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 // A sound device whose library reports its failure on standard error, as JACK's does without a
 // JACK server: with standard error the terminal, none of it lands on the program's screen.
 TEST(SoundLibraryMessages, NeverLandOnTheScreen) {
-    char dirTemplate[] = "/tmp/yagi-jack-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::filesystem::path dir = dirTemplate;
-    std::ofstream(dir / "asoundrc") << "pcm.!default { type jack; playback_ports { 0 a 1 b } }\n";
-    PtyOptions options = yagiOptions();
-    options.environment["ALSA_CONFIG_PATH"] =
-        "/usr/share/alsa/alsa.conf:" + (dir / "asoundrc").string();
+    const UserSettings settings("pcm.!default { type jack; playback_ports { 0 a 1 b } }\n");
+    PtyOptions options = settings.options();
     options.standardErrorOnTerminal = true;
     PtySession t(options);
     ASSERT_TRUE(waitForEntry(t));
@@ -367,8 +368,6 @@ TEST(SoundLibraryMessages, NeverLandOnTheScreen) {
     EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
     expectRestored(t);
     EXPECT_EQ(t.raw.find("server"), std::string::npos) << "the library's messages were shown";
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
