@@ -127,7 +127,6 @@ void draw(const YagiDesign& d) {
 
     // The chirp sounds while the last item is drawn and the keys are polled.
     atStep(Location::ResultTones);
-    presentScreen();
     playTone(700, 1);
     playTone(800, 1);
     playTone(900, 1);

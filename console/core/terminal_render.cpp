@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -184,6 +185,15 @@ namespace {
 
 // Smaller updates are never shorter drawn anew from a clear.
 constexpr std::size_t kClearAtLeast = 16;
+
+// The clear guessed at its colour change and erase.
+constexpr std::size_t kClearCost = 10;
+
+// A way guessed longer than another by more than a twelfth is not painted: the guesses of the
+// screens' ways are within that of their order.
+bool clearlyLonger(std::size_t guess, std::size_t other) {
+    return guess > other + other / 12;
+}
 
 // Two cells further apart than this are never joined by rewriting the cells between them.
 constexpr int kLongestBridge = 8;
@@ -585,9 +595,7 @@ void paintCells(const Changes& changes, Painter& p, const std::uint16_t* cells, 
 // the colours less often where the attributes alternate along the rows. Where the shorter of
 // them would reach limit bytes, writes nothing and returns false: neither order is painted
 // further than it must be to know that.
-bool paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool everyCell,
-                      std::size_t limit = kUnlimited) {
-    const Changes changes(base, uniform, p.context, everyCell);
+bool paintDifferences(const Changes& changes, Painter& p, std::size_t limit = kUnlimited) {
     const int groups = changes.attributeCount;
     TerminalState byRowState = p.state;
     Painter byRow{p.context, byRowState, {}};
@@ -695,6 +703,51 @@ bool paintDifferences(const TextScreen* base, Cell uniform, Painter& p, bool eve
     return true;
 }
 
+// About the bytes paintDifferences writes for the changes, found in one pass over them without
+// painting: each glyph's bytes, a blank a byte, a gap of a few cells rewritten and a longer one
+// a move, an erased row tail an erase and a move, a colour change where the glyphs' attribute
+// changes along the rows. Only to tell a clearly longer way from a shorter one.
+std::size_t guessedBytes(const Changes& changes, RenderContext& context) {
+    const DisplayOptions& o = context.options;
+    const std::size_t colourChange = o.trueColor ? 20 : o.palette256 ? 11 : 5;
+    constexpr std::size_t kMove = 6;
+    constexpr int kRewrittenGap = 3;
+    std::size_t bytes = 0;
+    int last = -1;  // the index of the last changed cell written, -1 before the first
+    int erasedRow = 0;
+    int attribute = -1;
+    for (int k = 0; k < changes.count; ++k) {
+        const int index = changes.cells[static_cast<std::size_t>(k)];
+        const Place place = kPlaces[static_cast<std::size_t>(index)];
+        const auto r = static_cast<std::size_t>(place.row);
+        const bool isBlank = context.blank[static_cast<std::size_t>(index)];
+        if (isBlank && place.column >= context.tail[r] && o.backgroundErase &&
+            changes.inTail[r] >= 3) {
+            if (erasedRow != place.row) bytes += kMove + 3;
+            erasedRow = place.row;
+            continue;
+        }
+        const int gap = index - last - 1;
+        if (last < 0) {
+            bytes += kMove;
+        } else if (gap > 0) {
+            const bool rewritten =
+                kPlaces[static_cast<std::size_t>(last)].row == place.row && gap <= kRewrittenGap;
+            bytes += rewritten ? static_cast<std::size_t>(gap) : kMove;
+        }
+        last = index;
+        const Cell& cell = context.next.cells[static_cast<std::size_t>(index)];
+        if (isBlank) {
+            ++bytes;
+            continue;
+        }
+        if (cell.attribute != attribute) bytes += colourChange;
+        attribute = cell.attribute;
+        bytes += context.glyph(cell.code).size();
+    }
+    return bytes;
+}
+
 // No more bytes than paintFromClear writes, found without painting: the clear (three bytes at
 // least); every glyph that is not blank must be written, and a glyph not the same as the one
 // before it on its row costs a byte at least (no repeat reaches it); each attribute of those
@@ -705,48 +758,53 @@ std::size_t clearAtLeast(const RenderContext& context) {
            4 * static_cast<std::size_t>(std::max(0, context.glyphAttributes - 1));
 }
 
-// Clears the screen in the attribute of most of its blank cells, then writes the rest, into
-// out. Where that would not be shorter than `shorter` bytes, returns false and stops as soon
-// as that is known.
-bool paintFromClear(RenderContext& context, TerminalState& state, std::string& out,
-                    std::size_t shorter = kUnlimited) {
-    // The background of most blanks; as foreground that of the first glyph, whose colour change
-    // then needs no foreground.
+// The attribute a clear paints: the background of most blanks; as foreground that of the first
+// glyph, whose colour change then needs no foreground.
+CellAttribute clearAttribute(const RenderContext& context) {
     const std::array<int, 8>& blanks = context.blanks;
     int background = (kDefaultAttribute >> 4) & 7;
     for (int b = 0; b < 8; ++b) {
         if (blanks[static_cast<std::size_t>(b)] > blanks[static_cast<std::size_t>(background)])
             background = b;
     }
-    const int foreground = context.firstForeground;
-    const auto attribute = static_cast<CellAttribute>(background << 4 | foreground);
+    return static_cast<CellAttribute>(background << 4 | context.firstForeground);
+}
+
+// The cells a clear in clearAttribute leaves to be written. Without background-colour erase
+// the clear leaves the default colours: every cell is written.
+Changes changesAfterClear(const RenderContext& context) {
+    return Changes(nullptr, Cell{32, clearAttribute(context)}, context,
+                   !context.options.backgroundErase);
+}
+
+// Clears the screen in the attribute of most of its blank cells, then writes the rest (the
+// changes after that clear), into out. Where that would not be shorter than `shorter` bytes,
+// returns false and stops as soon as that is known.
+bool paintFromClear(RenderContext& context, TerminalState& state, std::string& out,
+                    const Changes& afterClear, std::size_t shorter = kUnlimited) {
+    const CellAttribute attribute = clearAttribute(context);
     Painter p{context, state, {}};
     p.add(context.colourChange(state.attribute, attribute));
     state.attribute = attribute;
     // From the top left corner erasing to the end of the screen clears it all.
     const bool atHome = state.row == 1 && state.column == 1;
     p.add(atHome ? "\x1b[J" : "\x1b[2J");
-    const std::size_t afterClear = p.length;
+    const std::size_t cleared = p.length;
     // Erasing leaves the cursor where it was, but not necessarily waiting to wrap.
     if (state.column == kWrapPending) state.row = state.column = 0;
     // The cells' bytes from which the whole cannot be shorter (the home move below saves one).
     std::size_t limit = kUnlimited;
     if (shorter != kUnlimited) {
-        if (shorter + 1 <= afterClear) return false;
-        limit = shorter + 1 - afterClear;
+        if (shorter + 1 <= cleared) return false;
+        limit = shorter + 1 - cleared;
     }
-    // Without background-colour erase the clear leaves the default colours: every cell is
-    // written.
-    if (!paintDifferences(nullptr, Cell{32, attribute}, p, !context.options.backgroundErase,
-                          limit)) {
-        return false;
-    }
+    if (!paintDifferences(afterClear, p, limit)) return false;
     // A clear followed by the move to the top left corner: the move first, then the erase to
     // the end of the screen, one byte shorter.
     constexpr std::string_view kHome = "\x1b[H";
     out = p.take();
-    if (!atHome && std::string_view(out).substr(afterClear, kHome.size()) == kHome) {
-        out.replace(afterClear - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
+    if (!atHome && std::string_view(out).substr(cleared, kHome.size()) == kHome) {
+        out.replace(cleared - 4, 4 + kHome.size(), "\x1b[H\x1b[J");
     }
     return out.size() < shorter;
 }
@@ -762,7 +820,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     bool markUnknown = false;
     if (full) {
         state = TerminalState{};
-        paintFromClear(context, state, out);
+        paintFromClear(context, state, out, changesAfterClear(context));
         if (out.size() > kHideCursorAbove) {
             out.insert(0, "\x1b[?25l");
         } else {
@@ -772,14 +830,31 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         // The cheaper of updating the changed cells and drawing the screen anew from a clear.
         TerminalState updated = state;
         Painter p{context, updated, {}};
-        paintDifferences(&previous, Cell{}, p, false);
-        out = p.take();
-        if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context)) {
+        const Changes changed(&previous, Cell{}, context, false);
+        const std::size_t guess = guessedBytes(changed, context);
+        std::optional<Changes> afterClear;
+        std::size_t clearGuess = kUnlimited;
+        if (guess > kClearAtLeast && guess > clearAtLeast(context)) {
+            afterClear.emplace(changesAfterClear(context));
+            clearGuess = kClearCost + guessedBytes(*afterClear, context);
+        }
+        if (clearlyLonger(guess, clearGuess)) {
+            // Drawn anew from a clear, the update being far longer.
             TerminalState cleared = state;
-            std::string fresh;
-            if (paintFromClear(context, cleared, fresh, out.size())) {
-                out = std::move(fresh);
-                updated = cleared;
+            paintFromClear(context, cleared, out, *afterClear);
+            updated = cleared;
+        } else {
+            paintDifferences(changed, p);
+            out = p.take();
+            if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context) &&
+                !clearlyLonger(clearGuess, guess)) {
+                if (!afterClear) afterClear.emplace(changesAfterClear(context));
+                TerminalState cleared = state;
+                std::string fresh;
+                if (paintFromClear(context, cleared, fresh, *afterClear, out.size())) {
+                    out = std::move(fresh);
+                    updated = cleared;
+                }
             }
         }
         const bool wasVisible = state.cursorVisible;

@@ -30,10 +30,10 @@ void becomeIdle(ToneQueue& q) {
     q.pauseLeft = 0;
 }
 
-// The speaker goes on (silent); the first waiting tone begins with the next sub-tick.
+// The speaker goes on (silent); the first waiting tone begins with the next sub-tick. The
+// caller wakes the clocks.
 void startPlayer(ToneQueue& q) {
     ++q.restarts;
-    q.clockWake.notify_all();
     q.state = PlayerState::Sounding;
     q.hasTone = false;
     q.deviceProgressAt = std::chrono::steady_clock::now();
@@ -100,6 +100,7 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
         if (q.state == PlayerState::Idle) {
             startPlayer(q);
             q.changed.notify_all();
+            q.clockWake.notify_all();
         }
         if (!q.clocked) {
             // No clock drives the player: its time passes at once.
@@ -119,10 +120,12 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
     const int tail = (q.head + q.count) % kToneQueueCapacity;
     q.waiting[static_cast<std::size_t>(tail)] = tone;
     ++q.count;
-    if (q.state == PlayerState::Idle) {
-        startPlayer(q);
-        q.changed.notify_all();
-    }
+    if (q.state != PlayerState::Idle) return;
+    startPlayer(q);
+    // The clock woken finds the lock free: it would otherwise wake only to wait for it.
+    lock.unlock();
+    q.changed.notify_all();
+    q.clockWake.notify_all();
 }
 
 namespace {
