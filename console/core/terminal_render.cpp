@@ -743,7 +743,8 @@ std::size_t guessedBytes(const Changes& changes, RenderContext& context) {
         }
         if (cell.attribute != attribute) bytes += colourChange;
         attribute = cell.attribute;
-        bytes += context.glyph(cell.code).size();
+        // A glyph of code page 437 is one byte, or in UTF-8 beyond ASCII two or three.
+        bytes += cell.code < 0x80 || !o.utf8 ? 1 : cp437ToUnicode(cell.code) < 0x800 ? 2 : 3;
     }
     return bytes;
 }
