@@ -86,6 +86,30 @@ void drawOver(benchmark::State& state, const char* from, const char* to, int col
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// As drawOver, with the processor's caches filled with other data before each draw, as they are
+// when the program wakes for a key: the renderer's cost as the program meets it.
+void drawOverCold(benchmark::State& state, const char* from, const char* to, int colours) {
+    const TextScreen before = loadScreen(from);
+    const TextScreen after = loadScreen(to);
+    const DisplayOptions options = setUp(colours);
+    TerminalState shown;
+    renderChanges(TextScreen{}, before, options, true, shown);
+    std::vector<char> other(std::size_t{8} << 20);
+    std::size_t bytes = 0;
+    char seed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t k = 0; k < other.size(); k += 64) other[k] = ++seed;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        TerminalState terminal = shown;
+        const std::string out = renderChanges(before, after, options, false, terminal);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void drawWhole(benchmark::State& state, const char* screen, int colours) {
     const TextScreen grid = loadScreen(screen);
     const DisplayOptions options = setUp(colours);
@@ -104,6 +128,7 @@ void drawWhole(benchmark::State& state, const char* screen, int colours) {
 }  // namespace yagi
 
 using yagi::drawOver;
+using yagi::drawOverCold;
 using yagi::drawWhole;
 BENCHMARK_CAPTURE(drawOver, gammaToResult24, "gamma_145mhz", "result_145mhz_5", 24);
 BENCHMARK_CAPTURE(drawOver, gammaToResult256, "gamma_145mhz", "result_145mhz_5", 256);
@@ -111,6 +136,7 @@ BENCHMARK_CAPTURE(drawOver, gammaToResult16, "gamma_145mhz", "result_145mhz_5", 
 BENCHMARK_CAPTURE(drawOver, resultToGamma24, "result_145mhz_5", "gamma_145mhz", 24);
 BENCHMARK_CAPTURE(drawOver, resultToGain24, "result_145mhz_5", "gain_chart", 24);
 BENCHMARK_CAPTURE(drawOver, resultToResult24, "result_145mhz_5", "result_432mhz_10", 24);
+BENCHMARK_CAPTURE(drawOverCold, gammaToResult24, "gamma_145mhz", "result_145mhz_5", 24);
 BENCHMARK_CAPTURE(drawWhole, result24, "result_432mhz_10", 24);
 BENCHMARK_CAPTURE(drawWhole, entry24, "entry", 24);
 BENCHMARK_MAIN();
