@@ -192,7 +192,7 @@ constexpr std::size_t kClearCost = 10;
 // A way guessed longer than another by more than a twelfth is not painted: the guesses of the
 // screens' ways are within that of their order.
 bool clearlyLonger(std::size_t guess, std::size_t other) {
-    return guess > other + other / 12;
+    return guess > other && guess - other > other / 12;
 }
 
 // Two cells further apart than this are never joined by rewriting the cells between them.
@@ -834,12 +834,12 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         const Changes changed(&previous, Cell{}, context, false);
         const std::size_t guess = guessedBytes(changed, context);
         std::optional<Changes> afterClear;
-        std::size_t clearGuess = kUnlimited;
+        std::size_t clearGuess = 0;
         if (guess > kClearAtLeast && guess > clearAtLeast(context)) {
             afterClear.emplace(changesAfterClear(context));
             clearGuess = kClearCost + guessedBytes(*afterClear, context);
         }
-        if (clearlyLonger(guess, clearGuess)) {
+        if (afterClear && clearlyLonger(guess, clearGuess)) {
             // Drawn anew from a clear, the update being far longer.
             TerminalState cleared = state;
             paintFromClear(context, cleared, out, *afterClear);
@@ -847,8 +847,10 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         } else {
             paintDifferences(changed, p);
             out = p.take();
+            // Where the clear was not guessed at, the update's own length decides.
+            const bool clearHopeless = afterClear && clearlyLonger(clearGuess, guess);
             if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context) &&
-                !clearlyLonger(clearGuess, guess)) {
+                !clearHopeless) {
                 if (!afterClear) afterClear.emplace(changesAfterClear(context));
                 TerminalState cleared = state;
                 std::string fresh;
