@@ -70,38 +70,24 @@ DisplayOptions setUp(int colours) {
     return o;
 }
 
-void drawOver(benchmark::State& state, const char* from, const char* to, int colours) {
+// Draws the grid `to` over `from`; with cold set, the processor's caches are filled with other
+// data (8 MB written, not timed) before each draw.
+void drawOver(benchmark::State& state, const char* from, const char* to, int colours, bool cold) {
     const TextScreen before = loadScreen(from);
     const TextScreen after = loadScreen(to);
     const DisplayOptions options = setUp(colours);
     TerminalState shown;
     renderChanges(TextScreen{}, before, options, true, shown);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        TerminalState terminal = shown;
-        const std::string out = renderChanges(before, after, options, false, terminal);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
-}
-
-// As drawOver, with the processor's caches filled with other data before each draw, as they are
-// when the program wakes for a key: the renderer's cost as the program meets it.
-void drawOverCold(benchmark::State& state, const char* from, const char* to, int colours) {
-    const TextScreen before = loadScreen(from);
-    const TextScreen after = loadScreen(to);
-    const DisplayOptions options = setUp(colours);
-    TerminalState shown;
-    renderChanges(TextScreen{}, before, options, true, shown);
-    std::vector<char> other(std::size_t{8} << 20);
+    std::vector<char> other(cold ? std::size_t{8} << 20 : 0);
     std::size_t bytes = 0;
     char seed = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        for (std::size_t k = 0; k < other.size(); k += 64) other[k] = ++seed;
-        benchmark::ClobberMemory();
-        state.ResumeTiming();
+        if (cold) {
+            state.PauseTiming();
+            for (std::size_t k = 0; k < other.size(); k += 64) other[k] = ++seed;
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         TerminalState terminal = shown;
         const std::string out = renderChanges(before, after, options, false, terminal);
         bytes = out.size();
@@ -128,15 +114,14 @@ void drawWhole(benchmark::State& state, const char* screen, int colours) {
 }  // namespace yagi
 
 using yagi::drawOver;
-using yagi::drawOverCold;
 using yagi::drawWhole;
-BENCHMARK_CAPTURE(drawOver, gammaToResult24, "gamma_145mhz", "result_145mhz_5", 24);
-BENCHMARK_CAPTURE(drawOver, gammaToResult256, "gamma_145mhz", "result_145mhz_5", 256);
-BENCHMARK_CAPTURE(drawOver, gammaToResult16, "gamma_145mhz", "result_145mhz_5", 16);
-BENCHMARK_CAPTURE(drawOver, resultToGamma24, "result_145mhz_5", "gamma_145mhz", 24);
-BENCHMARK_CAPTURE(drawOver, resultToGain24, "result_145mhz_5", "gain_chart", 24);
-BENCHMARK_CAPTURE(drawOver, resultToResult24, "result_145mhz_5", "result_432mhz_10", 24);
-BENCHMARK_CAPTURE(drawOverCold, gammaToResult24, "gamma_145mhz", "result_145mhz_5", 24);
+BENCHMARK_CAPTURE(drawOver, gammaToResult24, "gamma_145mhz", "result_145mhz_5", 24, false);
+BENCHMARK_CAPTURE(drawOver, gammaToResult256, "gamma_145mhz", "result_145mhz_5", 256, false);
+BENCHMARK_CAPTURE(drawOver, gammaToResult16, "gamma_145mhz", "result_145mhz_5", 16, false);
+BENCHMARK_CAPTURE(drawOver, resultToGamma24, "result_145mhz_5", "gamma_145mhz", 24, false);
+BENCHMARK_CAPTURE(drawOver, resultToGain24, "result_145mhz_5", "gain_chart", 24, false);
+BENCHMARK_CAPTURE(drawOver, resultToResult24, "result_145mhz_5", "result_432mhz_10", 24, false);
+BENCHMARK_CAPTURE(drawOver, gammaToResult24Cold, "gamma_145mhz", "result_145mhz_5", 24, true);
 BENCHMARK_CAPTURE(drawWhole, result24, "result_432mhz_10", 24);
 BENCHMARK_CAPTURE(drawWhole, entry24, "entry", 24);
 BENCHMARK_MAIN();
