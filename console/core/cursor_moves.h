@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/core/decimal_digits.h"
 #include "console/core/text_screen.h"
 
 namespace yagi {
@@ -21,13 +22,7 @@ struct Sequence {
 
     void add(char c) { bytes[size++] = c; }
     void addNumber(int n) {
-        char digits[12];
-        std::size_t k = 0;
-        do {
-            digits[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (k > 0) add(digits[--k]);
+        addDecimalDigits(n, [this](char c) { add(c); });
     }
     std::string_view view() const { return {bytes.data(), size}; }
     bool empty() const { return size == 0; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/core/decimal_digits.h"
+
 namespace yagi {
 
 void SgrGroup::add(char c) {
@@ -18,13 +20,7 @@ void SgrGroup::addNumber(int n) {
         text[size++] = static_cast<char>('0' + n % 10);
         return;
     }
-    char digits[12];
-    std::size_t k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0) add(digits[--k]);
+    addDecimalDigits(n, [this](char c) { add(c); });
 }
 
 SgrGroup sgrGroup(std::string_view parameters) {
@@ -60,42 +56,44 @@ bool loneReset(const SgrGroup* const* groups, int first, int end, int sequences)
 
 }  // namespace
 
-std::size_t packSgr(const SgrGroup* const* groups, int count, char* out) {
+namespace {
+
+// The sequences that apply the groups, written into out where kWrite is set; their length.
+template <bool kWrite>
+std::size_t pack(const SgrGroup* const* groups, int count, char* out) {
     std::array<int, 16> starts;
     const int sequences = sequenceStarts(groups, count, starts);
     std::size_t length = 0;
+    auto put = [&](char c) {
+        if constexpr (kWrite) out[length] = c;
+        ++length;
+    };
     for (int s = sequences - 1; s >= 0; --s) {
         const int first = starts[static_cast<std::size_t>(s)];
         const int end = s == 0 ? count : starts[static_cast<std::size_t>(s - 1)];
-        out[length++] = '\x1b';
-        out[length++] = '[';
+        put('\x1b');
+        put('[');
         if (!loneReset(groups, first, end, sequences)) {
             for (int g = first; g < end; ++g) {
-                if (g > first) out[length++] = ';';
+                if (g > first) put(';');
                 const std::string_view text = groups[g]->view();
-                std::memcpy(out + length, text.data(), text.size());
+                if constexpr (kWrite) std::memcpy(out + length, text.data(), text.size());
                 length += text.size();
             }
         }
-        out[length++] = 'm';
+        put('m');
     }
     return length;
 }
 
+}  // namespace
+
+std::size_t packSgr(const SgrGroup* const* groups, int count, char* out) {
+    return pack<true>(groups, count, out);
+}
+
 std::size_t packedSgrSize(const SgrGroup* const* groups, int count) {
-    std::array<int, 16> starts;
-    const int sequences = sequenceStarts(groups, count, starts);
-    std::size_t length = 0;
-    for (int s = sequences - 1; s >= 0; --s) {
-        const int first = starts[static_cast<std::size_t>(s)];
-        const int end = s == 0 ? count : starts[static_cast<std::size_t>(s - 1)];
-        length += 3;
-        if (!loneReset(groups, first, end, sequences)) {
-            length += static_cast<std::size_t>(end - first - 1);
-            for (int g = first; g < end; ++g) length += groups[g]->size;
-        }
-    }
-    return length;
+    return pack<false>(groups, count, nullptr);
 }
 
 std::string sgrSequences(const std::vector<std::string>& groups) {

@@ -830,7 +830,6 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     } else {
         // The cheaper of updating the changed cells and drawing the screen anew from a clear.
         TerminalState updated = state;
-        Painter p{context, updated, {}};
         const Changes changed(&previous, Cell{}, context, false);
         const std::size_t guess = guessedBytes(changed, context);
         std::optional<Changes> afterClear;
@@ -845,6 +844,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
             paintFromClear(context, cleared, out, *afterClear);
             updated = cleared;
         } else {
+            Painter p{context, updated, {}};
             paintDifferences(changed, p);
             out = p.take();
             // Where the clear was not guessed at, the update's own length decides.
