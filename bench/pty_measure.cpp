@@ -31,6 +31,10 @@ PtyOptions benchOptions(ColourSetUp colours) {
     o.environment["COLORTERM"] =
         colours == ColourSetUp::TrueColour ? std::optional<std::string>("truecolor") : std::nullopt;
     o.environment["TERM"] = colours == ColourSetUp::Colours16 ? "xterm-16color" : "xterm-256color";
+    // The terminal names itself as xterm does, so the program writes to it what it writes to
+    // xterm (the repeat of a glyph, the moves to the start of a row), as ncurses does from the
+    // entry.
+    o.versionAnswer = "\x1bP>|XTerm(379)\x1b\\";
     return o;
 }
 

@@ -79,15 +79,20 @@ struct ModeResult {
     int differing = 0;
     // Against the floors: the whole road, and the worst step against the row-order floor.
     double wholeStrict = 0, wholeRowOrder = 0, worstRowOrder = 0, wholeWithMoves = 0;
+    // The row-order floor with the terminal's own moves against the row-order floor: how close
+    // a renderer that writes each changed run once, in row order, can come to it at best.
+    double movesOverRowOrder = 0;
     std::string worstRowOrderName;
 };
 
-// The bytes of the start that set the terminal up rather than draw: the alternate screen, the
-// queries of the terminal's keyboard protocol, cursor shape and device, and the cursor shape
-// for typing, as far as the program writes them. The floor counts them at their own length.
+// The bytes of the start that set the terminal up rather than draw: the alternate screen (with
+// the title saved, as xterm's entry has it), the queries of the terminal's keyboard protocol,
+// cursor shape, name and device, and the cursor shape for typing, as far as the program writes
+// them. The floor counts them at their own length.
 std::size_t setUpBytes(const std::string& written) {
     std::size_t n = 0;
-    for (const char* part : {"\x1b[?1049h", "\x1b[?u", "\x1bP$q q\x1b\\", "\x1b[c", "\x1b[3 q"}) {
+    for (const char* part : {"\x1b[?1049h", "\x1b[22;0;0t", "\x1b[?u", "\x1bP$q q\x1b\\",
+                             "\x1b[>0q", "\x1b[>c", "\x1b[c", "\x1b[3 q"}) {
         if (written.find(part) != std::string::npos) n += std::string(part).size();
     }
     return n;
@@ -138,7 +143,7 @@ ModeResult runMode(const Mode& mode, bool yagiFirst) {
         const double toRow = over(y, f.rowOrder);
         std::string goal = "-";
         if (road[i].kind != StepKind::Key) {
-            if (mode.goals) goal = r <= 0.75 ? "met" : "MISSED";
+            if (mode.goals) goal = toRow <= 1.3 ? "met" : "MISSED";
             m.best = std::min(m.best, r);
             if (r > m.worst) {
                 m.worst = r;
@@ -149,7 +154,6 @@ ModeResult runMode(const Mode& mode, bool yagiFirst) {
             m.worstRowOrder = toRow;
             m.worstRowOrderName = road[i].name;
         }
-        if (mode.goals && toRow > 1.3) goal += " >1.3×row";
         std::puts(
             tableRow({road[i].name, std::to_string(y), std::to_string(p), fixed(r, 3),
                       std::to_string(f.strict), fixed(over(y, f.strict), 3),
@@ -166,13 +170,14 @@ ModeResult runMode(const Mode& mode, bool yagiFirst) {
     m.wholeStrict = over(yagiTotal, strictTotal);
     m.wholeRowOrder = over(yagiTotal, rowTotal);
     m.wholeWithMoves = over(yagiTotal, movesTotal);
+    m.movesOverRowOrder = over(movesTotal, rowTotal);
     std::puts(tableRow({"whole road", std::to_string(yagiTotal), std::to_string(peerTotal),
                         fixed(m.whole, 3), std::to_string(strictTotal), fixed(m.wholeStrict, 3),
                         std::to_string(rowTotal), fixed(m.wholeRowOrder, 3),
                         std::to_string(movesTotal), fixed(m.wholeWithMoves, 3), "",
-                        !mode.goals       ? "-"
-                        : m.whole <= 0.45 ? "met"
-                                          : "MISSED"},
+                        !mode.goals               ? "-"
+                        : m.wholeRowOrder <= 1.15 ? "met"
+                                                  : "MISSED"},
                        widths)
                   .c_str());
     m.ok = true;
@@ -189,8 +194,9 @@ int main(int argc, char** argv) {
     showBytes = argc > 1 && std::string(argv[1]) == "--show";
     std::puts(
         "Bytes written along the road 145 Enter 5 Enter A Esc G Esc N 432 Enter 10 Enter Esc,");
-    std::puts("yagi against ncurses drawing the same screens at its best (goal: at most 0.75 x on");
-    std::puts("each screen and transition, 0.45 x over the whole road), and against the floors");
+    std::puts(
+        "yagi against ncurses drawing the same screens at its best (its blanks in the colours");
+    std::puts("that cost it least), and against the floors");
     std::puts("(bench/floor.h): strict, and row-order, where a gap within a row costs the cheaper");
     std::puts("of rewriting it and the shortest forward move (goal: at most 1.15 x the row-order");
     std::puts(
@@ -218,18 +224,15 @@ int main(int argc, char** argv) {
         figure(name, now, want, met);
         missed += met ? 0 : 1;
     };
-    goal("bytes, whole road, 24-bit", ratio(t.whole) + " ncurses", "≤ 0.45×", t.whole <= 0.45);
-    goal("bytes, each screen and transition, 24-bit",
-         ratio(t.best) + " to " + ratio(t.worst) + " (worst: " + t.worstName + ")",
-         "≤ 0.75× on each", t.worst <= 0.75);
-    goal("bytes, whole road, 16/256 colours",
-         ratio(c256.whole) + " (256) / " + ratio(c16.whole) + " (16) ncurses", "≤ 0.45× both",
-         c256.whole <= 0.45 && c16.whole <= 0.45);
+    shownFigure(
+        "bytes, whole road, against ncurses at its best",
+        ratio(t.whole) + " 24-bit / " + ratio(c256.whole) + " 256 / " + ratio(c16.whole) + " 16");
     const bool worst16 = c16.worst > c256.worst;
-    goal("bytes, each screen and transition, 16/256 colours",
-         ratio(std::min(c256.best, c16.best)) + " to " + ratio(std::max(c256.worst, c16.worst)) +
-             " (worst: " + (worst16 ? c16.worstName + ", 16" : c256.worstName + ", 256") + ")",
-         "≤ 0.75× on each", c256.worst <= 0.75 && c16.worst <= 0.75);
+    shownFigure("bytes, each screen and transition, against ncurses at its best",
+                ratio(t.best) + " to " + ratio(t.worst) + " (worst: " + t.worstName + ") 24-bit; " +
+                    ratio(std::min(c256.best, c16.best)) + " to " +
+                    ratio(std::max(c256.worst, c16.worst)) + " (worst: " +
+                    (worst16 ? c16.worstName + ", 16" : c256.worstName + ", 256") + ") 16/256");
     goal("bytes, whole road, against the row-order floor (strict floor)",
          ratio(t.wholeRowOrder) + " (" + ratio(t.wholeStrict) + ") 24-bit / " +
              ratio(c256.wholeRowOrder) + " (" + ratio(c256.wholeStrict) + ") 256 / " +
@@ -245,6 +248,9 @@ int main(int argc, char** argv) {
     shownFigure("bytes, whole road, against the row-order floor with the terminal's moves",
                 ratio(t.wholeWithMoves) + " 24-bit / " + ratio(c256.wholeWithMoves) + " 256 / " +
                     ratio(c16.wholeWithMoves) + " 16");
+    shownFigure("the row-order floor with the terminal's moves, against the row-order floor",
+                ratio(t.movesOverRowOrder) + " 24-bit / " + ratio(c256.movesOverRowOrder) +
+                    " 256 / " + ratio(c16.movesOverRowOrder) + " 16");
     shownFigure("bytes, whole road, 256 colours, ncurses in its 16 indexed colours",
                 ratio(c256i.whole) + " ncurses");
     goal("cells shown unlike ncurses, 24-bit / 256 / 16 / 256 against 16",

@@ -278,6 +278,7 @@ PtySession::PtySession(const PtyOptions& options) {
     pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
     answerKitty = options.kittyKeyboard;
+    versionAnswer = options.versionAnswer;
     resizeOnRequest = options.resizesOnRequest;
     holdingAnswers = options.holdAnswers;
     ignoreAlternateScreen = !options.alternateScreen;
@@ -327,6 +328,10 @@ void PtySession::readMaster() {
         if (answerKitty && raw.find("\x1b[?u") != std::string::npos) {
             answerKitty = false;
             send("\x1b[?0u");
+        }
+        if (!versionAnswer.empty() && raw.find("\x1b[>0q") != std::string::npos) {
+            terminalAnswers(versionAnswer.data(), versionAnswer.size(), this);
+            versionAnswer.clear();
         }
         std::string shown(buffer, static_cast<size_t>(n));
         if (ignoreAlternateScreen) {

@@ -49,6 +49,9 @@ struct PtyOptions {
     // Answers the kitty keyboard query as kitty does (flags 0, ahead of the device attributes
     // that libvterm answers), so that the program pushes its keyboard flags.
     bool kittyKeyboard = false;
+    // What the terminal answers to the XTVERSION query (CSI > 0 q), ahead of the device attributes
+    // that libvterm answers, as a terminal that names itself does; empty: no answer, as libvterm.
+    std::string versionAnswer;
     // The terminal's answers to the program's queries are kept back until releaseAnswers() (or
     // for good), so that they reach the program at a moment the test chooses, or a test can send
     // them its own way.
@@ -152,6 +155,7 @@ struct PtySession {
     int cursorShape = 0;
     bool altScreen = false;
     bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
+    std::string versionAnswer;  // still to be sent when the program asks for the version
     bool holdingAnswers = false;
     std::string heldAnswers;  // with holdAnswers: the answers not sent yet
     bool ignoreAlternateScreen = false;

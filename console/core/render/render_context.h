@@ -90,10 +90,12 @@ struct RenderContext {
     int glyphRuns = 0;
     int glyphAttributes = 0;
     // Each cell is blank (erasable); the blanks on each background; the foreground of the first
-    // glyph that is not blank (the default one where there is none).
+    // glyph that is not blank (the default one where there is none), and of the first on each
+    // background (-1: none).
     std::array<bool, kCells> blank;
     std::array<int, 8> blanks{};
     int firstForeground = kDefaultAttribute & 0x0F;
+    std::array<int, 8> firstForegroundOn;
     // The colour changes built so far (the first kKeptColourChanges of them kept).
     struct Sgr {
         int from;
@@ -139,8 +141,11 @@ inline RenderContext::RenderContext(const DisplayOptions& o, const TextScreen& n
     : options(o), next(n) {
     std::array<bool, 256> seen{};
     bool glyphSeen = false;
+    firstForegroundOn.fill(-1);
     for (int row = 1; row <= kScreenRows; ++row) {
         int glyph = -1;
+        std::array<int, 8> rowFirstOn;  // the row's first glyph on each background
+        rowFirstOn.fill(-1);
         for (int column = kScreenColumns; column >= 1; --column) {
             const std::size_t i = indexOf(row, column);
             const Cell& c = n.cells[i];
@@ -150,6 +155,7 @@ inline RenderContext::RenderContext(const DisplayOptions& o, const TextScreen& n
                 ++blanks[static_cast<std::size_t>((c.attribute >> 4) & 7)];
             } else {
                 glyph = c.attribute;
+                rowFirstOn[static_cast<std::size_t>((c.attribute >> 4) & 7)] = c.attribute & 0x0F;
                 if (column == 1 || !same(n.cells[i - 1], c)) ++glyphRuns;
                 if (!seen[c.attribute]) {
                     seen[c.attribute] = true;
@@ -162,6 +168,9 @@ inline RenderContext::RenderContext(const DisplayOptions& o, const TextScreen& n
         if (!glyphSeen && glyph >= 0) {
             firstForeground = glyph & 0x0F;
             glyphSeen = true;
+        }
+        for (std::size_t b = 0; b < 8; ++b) {
+            if (firstForegroundOn[b] < 0) firstForegroundOn[b] = rowFirstOn[b];
         }
         const Cell& last = cellAt(n, row, kScreenColumns);
         int column = kScreenColumns + 1;

@@ -108,21 +108,25 @@ std::size_t clearAtLeast(const RenderContext& context) {
 }
 
 // The attribute a clear paints: the background of most blanks; as foreground that of the first
-// glyph, whose colour change then needs no foreground.
-CellAttribute clearAttribute(const RenderContext& context) {
+// glyph on that background, whose colours are then in force (the painting takes them first,
+// with no colour change at all); where no glyph stands on it, the foreground in force (`from`,
+// -1: unknown), which the clear then need not change, else that of the first glyph.
+CellAttribute clearAttribute(const RenderContext& context, int from) {
     const std::array<int, 8>& blanks = context.blanks;
     int background = (kDefaultAttribute >> 4) & 7;
     for (int b = 0; b < 8; ++b) {
         if (blanks[static_cast<std::size_t>(b)] > blanks[static_cast<std::size_t>(background)])
             background = b;
     }
-    return static_cast<CellAttribute>(background << 4 | context.firstForeground);
+    const int first = context.firstForegroundOn[static_cast<std::size_t>(background)];
+    const int foreground = first >= 0 ? first : from >= 0 ? from & 0x0F : context.firstForeground;
+    return static_cast<CellAttribute>(background << 4 | foreground);
 }
 
 // The cells a clear in clearAttribute leaves to be written. Without background-colour erase
 // the clear leaves the default colours: every cell is written.
-Changes changesAfterClear(const RenderContext& context) {
-    return Changes(nullptr, Cell{32, clearAttribute(context)}, context,
+Changes changesAfterClear(const RenderContext& context, int from) {
+    return Changes(nullptr, Cell{32, clearAttribute(context, from)}, context,
                    !context.options.backgroundErase);
 }
 
@@ -131,7 +135,7 @@ Changes changesAfterClear(const RenderContext& context) {
 // returns false and stops as soon as that is known.
 bool paintFromClear(RenderContext& context, TerminalState& state, std::string& out,
                     const Changes& afterClear, std::size_t shorter = kUnlimited) {
-    const CellAttribute attribute = clearAttribute(context);
+    const CellAttribute attribute = clearAttribute(context, state.attribute);
     Painter p{context, state, {}};
     p.add(context.colourChange(state.attribute, attribute));
     state.attribute = attribute;
@@ -172,7 +176,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
     bool markUnknown = false;
     if (full) {
         state = TerminalState{};
-        paintFromClear(context, state, out, changesAfterClear(context));
+        paintFromClear(context, state, out, changesAfterClear(context, state.attribute));
         if (out.size() > kHideCursorAbove) {
             out.insert(0, "\x1b[?25l");
         } else {
@@ -186,7 +190,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
         std::optional<Changes> afterClear;
         std::size_t clearGuess = 0;
         if (guess > kClearAtLeast && guess > clearAtLeast(context)) {
-            afterClear.emplace(changesAfterClear(context));
+            afterClear.emplace(changesAfterClear(context, state.attribute));
             clearGuess = kClearCost + guessedBytes(*afterClear, context);
         }
         if (afterClear && clearlyLonger(guess, clearGuess)) {
@@ -202,7 +206,7 @@ std::string renderChanges(const TextScreen& previous, const TextScreen& next,
             const bool clearHopeless = afterClear && clearlyLonger(clearGuess, guess);
             if (out.size() > kClearAtLeast && out.size() > clearAtLeast(context) &&
                 !clearHopeless) {
-                if (!afterClear) afterClear.emplace(changesAfterClear(context));
+                if (!afterClear) afterClear.emplace(changesAfterClear(context, state.attribute));
                 TerminalState cleared = state;
                 std::string fresh;
                 if (paintFromClear(context, cleared, fresh, *afterClear, out.size())) {
