@@ -154,7 +154,7 @@ struct PtySession {
     bool cursorBlink = false;
     int cursorShape = 0;
     bool altScreen = false;
-    bool answerKitty = false;  // kittyKeyboard: the query is still to be answered
+    bool answerKitty = false;   // kittyKeyboard: the query is still to be answered
     std::string versionAnswer;  // still to be sent when the program asks for the version
     bool holdingAnswers = false;
     std::string heldAnswers;  // with holdAnswers: the answers not sent yet
