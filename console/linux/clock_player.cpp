@@ -38,16 +38,24 @@ Clock::time_point after(Clock::time_point origin, long double ns) {
 
 void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
     SpeakerDivisor last = kSpeakerOff;
+    // Whether a speaker follows the edges: from the start, until it says it is gone.
+    bool following = static_cast<bool>(speaker);
+    Clock::time_point origin;
     auto sound = [&](SpeakerDivisor d, Clock::time_point at) {
         if (d == last) return;
         last = d;
-        if (speaker) speaker(d, at);
+        if (!following || speaker(d, at)) return;
+        // Gone: from here the clock runs as without one, sleeping through the edges nobody
+        // watches, with the run's origin for a zero duration to step the player up to now.
+        following = false;
+        std::lock_guard lock(q.mutex);
+        if (q.clockRun == q.restarts) q.clockOrigin = origin;
     };
     while (!waitForWork(q)) {
         // Step k is due k sub-ticks after the start; a late wake-up catches up, so the
         // player's timing does not drift. Between the steps that matter (a tone leaving the
         // queue, and with a speaker a change of what it sounds) the clock sleeps.
-        const Clock::time_point origin = Clock::now();
+        origin = Clock::now();
         std::uint64_t run = 0;
         {
             std::lock_guard lock(q.mutex);
@@ -55,7 +63,7 @@ void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
             q.clockSteps = 0;
             // Without a speaker the clock may sleep through the edges nobody watches; a zero
             // duration then steps the player up to now from here.
-            if (!speaker) q.clockOrigin = origin;
+            if (!following) q.clockOrigin = origin;
             q.clockRun = run;
         }
         bool ended = false;
@@ -75,11 +83,11 @@ void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
             // The clock has no sound of its own to finish: at a stop the speaker just goes off.
             if (stopping(q) || ended) break;
             // Without a speaker nothing follows the last tone's end.
-            if (!speaker && idle(q)) break;
+            if (!following && idle(q)) break;
             std::unique_lock lock(q.mutex);
             // Planned for nobody waiting, the sleep ends early when someone begins to.
             const bool watched = q.waiters > 0;
-            const std::uint32_t edge = stepsToNextEdgeLocked(q, static_cast<bool>(speaker));
+            const std::uint32_t edge = stepsToNextEdgeLocked(q, following);
             const Clock::time_point wake =
                 after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
             q.clockWake.wait_until(lock, wake, [&] {

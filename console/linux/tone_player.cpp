@@ -28,8 +28,9 @@ bool consoleSpeakerAvailable() {
     return isatty(STDIN_FILENO) && ioctl(STDIN_FILENO, KIOCSOUND, 0) == 0;
 }
 
-void driveConsoleSpeaker(SpeakerDivisor d, std::chrono::steady_clock::time_point) {
+bool driveConsoleSpeaker(SpeakerDivisor d, std::chrono::steady_clock::time_point) {
     ioctl(STDIN_FILENO, KIOCSOUND, static_cast<unsigned long>(d));
+    return true;
 }
 
 // Without a clock no time passes for the player: a full queue advances it itself and the end
@@ -63,14 +64,15 @@ void TonePlayerThread::start(ToneQueue& q, std::function<bool()> abandon) {
         sigaddset(&handled, sig);
     }
     pthread_sigmask(SIG_BLOCK, &handled, &before);
-    // Without a speaker to follow (no sound process to be had) the clock sleeps through the
-    // tones' edges that nobody waits for.
+    // Without a speaker to follow (no sound process to be had, or one given up: without a
+    // device it ends at once) the clock sleeps through the tones' edges that nobody waits for.
     SpeakerOutput speaker = nullptr;
     if (consoleSpeaker) {
         speaker = driveConsoleSpeaker;
     } else if (sound.feed >= 0) {
         speaker = [this](SpeakerDivisor d, std::chrono::steady_clock::time_point at) {
             sendSpeakerChange(sound, d, at);
+            return sound.feed >= 0;
         };
     }
     try {

@@ -60,6 +60,43 @@ TEST_F(ToneClockPlayer, AWaitOnAFullQueueWakesTheClockSleepingToTheEnd) {
     q.clocked = false;
 }
 
+// A speaker that is gone (a sound process given up: without a device it ends at once) is told
+// nothing more: the clock no longer wakes at every edge of the tones to tell it, as it does for
+// a speaker that follows. Three tones of 6 sub-ticks each, waited for to the end.
+TEST_F(ToneClockPlayer, ASpeakerThatIsGoneIsToldNothingMore) {
+    for (const bool gone : {false, true}) {
+        ToneQueue& q = toneQueue();
+        {
+            std::lock_guard lock(q.mutex);
+            q.clocked = true;
+        }
+        int told = 0;
+        const SpeakerOutput speaker = [&](SpeakerDivisor, std::chrono::steady_clock::time_point) {
+            ++told;
+            return !gone;
+        };
+        std::thread clock([&] { runClockPlayer(q, speaker); });
+        for (const std::uint16_t d :
+             {std::uint16_t{1000}, std::uint16_t{2000}, std::uint16_t{3000}}) {
+            appendTone(q, QueuedTone{d, 6, 0}, nullptr);
+        }
+        waitForIdle(q, [] { return false; });
+        requestStop();
+        clock.join();
+        clearToneQueue(q);
+        {
+            std::lock_guard lock(q.mutex);
+            q.clocked = false;
+            q.stopRequested = false;
+        }
+        if (gone) {
+            EXPECT_EQ(told, 1);
+        } else {
+            EXPECT_GE(told, 4);  // each tone, then off
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace yagi
