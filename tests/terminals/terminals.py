@@ -201,8 +201,10 @@ def zutty(home, shell):
 
 
 def eterm(home, shell):
+    # Without the picture its own theme draws behind the text (one of two, drawn at random at
+    # each start): the checks tell an empty cell by its colour.
     return ["Eterm", "-g", "80x25+0+0", "--scrollbar", "0", "--buttonbar", "0",
-            "-e", *shell]
+            "--background-pixmap", "", "-e", *shell]
 
 
 SSH_START = r"""
@@ -290,16 +292,6 @@ class Case:
 
 FULL = {"24-bit": "rgb", "indexed": "256"}
 
-# Eterm's screens are right, but its own screen after the end, a stop and the break is not
-# (the program's screen stays where Eterm's alternate screen, ESC 7 ESC [ ? 47 h, should have
-# kept the shell's), and a window made smaller is not taken: not analysed further yet.
-ETERM_KNOWN = {
-    "end": "two cells of the prompt row differ from the shell's screen",
-    "suspend": "the program's screen stays after the stop",
-    "break": "the program's screen stays after the break",
-    "small": "the window made 60x20 does not show the notice",
-}
-
 TERMINALS = [
     Terminal("xterm", xterm, FULL),
     Terminal("kitty", kitty, FULL),
@@ -328,9 +320,9 @@ TERMINALS = [
         c: "zutty draws no '_' with this font (the director bars of the result screen)"
         for c in ("result", "resume", "regrow")}),
     # TERM=Eterm: 8 colours, the brights through bold; Eterm shows no UTF-8.
-    Terminal("eterm", eterm, {"indexed": "16"}, charset="ascii", known=ETERM_KNOWN),
+    Terminal("eterm", eterm, {"indexed": "16"}, charset="ascii"),
     Terminal("eterm-c", eterm, {"indexed": "16"}, env={"LANG": "C", "LC_ALL": "C"},
-             charset="ascii", known=ETERM_KNOWN),
+             charset="ascii"),
     Terminal("ssh", ssh, FULL),
     # mosh has no alternate screen: the end leaves the screen blank. It carries out neither the
     # repeat nor the moves to the start of a row, and names itself as no terminal that does.
