@@ -210,7 +210,8 @@ def eterm(home, shell):
 # foot is a Wayland terminal: it runs in weston, whose X11 backend shows its output as a window
 # on the case's display and gives it the keys typed there. The kiosk shell makes foot's window
 # fill the output, and weston makes the output follow its X window's size, so the window is sized
-# as every other terminal's.
+# as every other terminal's. It opens at 80x25 cells of 9x18 pixels, the size of DejaVu Sans Mono
+# at 15 pixels here (where the font's cells differ, the window is resized to 80x25 as any other).
 FOOT_START = r"""
 weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --no-config --idle-time=0 \
   --socket=wayland-yagi --width=720 --height=450 &
@@ -230,7 +231,7 @@ POINTER_NAMES = ["left_ptr", "default", "xterm", "text", "top_left_corner", "top
 
 
 def _transparent_cursor():
-    """An Xcursor file of one 1x1 image of nominal size 24, all its pixel transparent."""
+    """An Xcursor file of one image of nominal size 24: a single transparent pixel."""
     image = 0xfffd0002
     header = struct.pack("<4sIII", b"Xcur", 16, 0x10000, 1)
     toc = struct.pack("<III", image, 24, 16 + 12)
