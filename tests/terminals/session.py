@@ -176,7 +176,7 @@ class Session:
         while time.time() < deadline:
             if self.procs[-1].poll() is not None:
                 raise Failure("the terminal ended at start (status %d)" % self.procs[-1].returncode)
-            out = self.xdo("search", "--onlyvisible", "--name", ".", check=False)
+            out = self.xdo("search", "--onlyvisible", *self.case.terminal.window, check=False)
             best, area = None, 0
             for w in out.split():
                 g = self.geometry(w)

@@ -5,6 +5,7 @@ the program must give back), without scroll bar or menu where it has one.
 """
 
 import os
+import struct
 from dataclasses import dataclass, field
 
 FONT = "DejaVu Sans Mono"
@@ -207,6 +208,59 @@ def eterm(home, shell):
             "--background-pixmap", "", "-e", *shell]
 
 
+
+# foot is a Wayland terminal: it runs in weston, whose X11 backend shows its output as a window
+# on the case's display and gives it the keys typed there. The kiosk shell makes foot's window
+# fill the output, and weston makes the output follow its X window's size, so the window is sized
+# as every other terminal's. It opens at 80x25 cells of 9x18 pixels, the size of DejaVu Sans Mono
+# at 15 pixels here (where the font's cells differ, the window is resized to 80x25 as any other).
+FOOT_START = r"""
+weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --no-config --idle-time=0 \
+  --socket=wayland-yagi --width=720 --height=450 &
+compositor=$!
+while [ ! -S "$XDG_RUNTIME_DIR/wayland-yagi" ]; do
+  kill -0 "$compositor" 2> /dev/null || exit 1
+  sleep 0.05
+done
+WAYLAND_DISPLAY=wayland-yagi exec foot --config="$FOOT_CONFIG" "$@"
+"""
+
+# The mouse pointer is drawn by weston into its output, over the cells: foot is given a cursor
+# theme whose every pointer is one transparent pixel.
+POINTER_NAMES = ["left_ptr", "default", "xterm", "text", "top_left_corner", "top_right_corner",
+                 "bottom_left_corner", "bottom_right_corner", "left_side", "right_side",
+                 "top_side", "bottom_side", "hand2", "pointer"]
+
+
+def _transparent_cursor():
+    """An Xcursor file of one image of nominal size 24: a single transparent pixel."""
+    image = 0xfffd0002
+    header = struct.pack("<4sIII", b"Xcur", 16, 0x10000, 1)
+    toc = struct.pack("<III", image, 24, 16 + 12)
+    chunk = struct.pack("<IIIIIIIIII", 36, image, 24, 1, 1, 1, 0, 0, 0, 0)
+    return header + toc + chunk
+
+
+def foot(home, shell):
+    folder = os.path.join(home, ".icons", "transparent", "cursors")
+    os.makedirs(folder, exist_ok=True)
+    for name in POINTER_NAMES:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(_transparent_cursor())
+    config = _write(home, ".config/foot/foot.ini", f"""\
+font={FONT}:pixelsize=15
+dpi-aware=no
+pad=0x0
+initial-window-size-chars=80x25
+[cursor]
+style=block
+blink=no
+[csd]
+preferred=none
+""")
+    return ["env", "FOOT_CONFIG=" + config, "XCURSOR_THEME=transparent", "bash", "-c",
+            FOOT_START, "foot", *shell]
+
 SSH_START = r"""
 set -e
 d="$TT_DIR/ssh"
@@ -271,6 +325,8 @@ class Terminal:
     # The character set the program writes in: the fixtures' cells whose glyph it lacks show
     # a stand-in, which is not compared.
     charset: str = "utf-8"
+    # The xdotool search terms that find the terminal's window (the largest of those found).
+    window: tuple = ("--name", ".")
     # Checks that fail in this terminal for a reason found and not mended yet: check -> the
     # reason. They are shown as "known" with the reason, and do not fail the stage.
     known: dict = field(default_factory=dict)
@@ -330,6 +386,10 @@ TERMINALS = [
     Terminal("xterm-latin1", xterm_latin1, FULL,
              env={"LANG": "de_DE.ISO-8859-1", "LC_ALL": "de_DE.ISO-8859-1"},
              locale="de_DE.ISO-8859-1", charset="latin-1"),
+    # TERM=foot names 24-bit colour (Tc), so the indexed mode has the exact palette too. weston
+    # names its window only in _NET_WM_NAME, which xdotool's search by name does not read.
+    Terminal("foot", foot, {"24-bit": "rgb", "indexed": "rgb"},
+             window=("--class", "Weston Compositor")),
 ]
 
 
