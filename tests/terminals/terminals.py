@@ -196,7 +196,10 @@ def pterm(home, shell):
 
 
 def zutty(home, shell):
-    return ["zutty", "-geometry", "80x25", "-font", "DejaVuSansMono", "-fontsize", "15",
+    # Size 16 (zutty's own default): at 15, zutty makes DejaVu Sans Mono's cells 18 pixels high
+    # with the baseline 15 from the top, and the underscore's one row 3 below the baseline falls
+    # outside the cell, so no '_' is drawn; at 16 the cells are 20 high, the baseline 16.
+    return ["zutty", "-geometry", "80x25", "-font", "DejaVuSansMono", "-fontsize", "16",
             "-e", *shell]
 
 
@@ -324,9 +327,7 @@ TERMINALS = [
     Terminal("terminator", terminator, FULL),
     # TERM=xterm: 8 colours in the entry, so the indexed mode keeps the terminal's own 16.
     Terminal("pterm", pterm, {"24-bit": "rgb", "indexed": "16"}),
-    Terminal("zutty", zutty, FULL, known={
-        c: "zutty draws no '_' with this font (the director bars of the result screen)"
-        for c in ("result", "resume", "regrow")}),
+    Terminal("zutty", zutty, FULL),
     # TERM=Eterm: 8 colours, the brights through bold; Eterm shows no UTF-8.
     Terminal("eterm", eterm, {"indexed": "16"}, charset="ascii", known=ETERM_KNOWN),
     Terminal("eterm-c", eterm, {"indexed": "16"}, env={"LANG": "C", "LC_ALL": "C"},
