@@ -321,9 +321,8 @@ TERMINALS = [
     Terminal("xterm-8", xterm_8, {"indexed": "16"}),
     Terminal("gnome-terminal", gnome_terminal, FULL),
     Terminal("xfce4-terminal", xfce4_terminal, FULL),
-    Terminal("konsole", konsole, FULL, known={
-        "grow": "konsole grows the window, but shows the entry screen one row above its cursor,"
-                " also when it is painted again once the size has settled"}),
+    # konsole takes a size asked for without growing its window; it names itself, and is not asked.
+    Terminal("konsole", konsole, FULL),
     Terminal("terminator", terminator, FULL),
     # TERM=xterm: 8 colours in the entry, so the indexed mode keeps the terminal's own 16.
     Terminal("pterm", pterm, {"24-bit": "rgb", "indexed": "16"}),
