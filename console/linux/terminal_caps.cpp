@@ -118,6 +118,7 @@ bool isKnownTerminal(TerminalFamily family) {
         case TerminalFamily::Tmux:
         case TerminalFamily::WezTerm:
             return true;
+        case TerminalFamily::Konsole:
         case TerminalFamily::Unknown:
             break;
     }

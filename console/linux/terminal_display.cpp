@@ -29,12 +29,18 @@ void TerminalDisplay::enterTextMode() {
     std::string out = enterSequence(session.options);
     sizeKnown = false;
     // Most terminals open at 80x24: the window is asked to grow at the first start (the size
-    // asked for now serves the first present; a window that grows signals its new size).
+    // asked for now serves the first present; a window that grows signals its new size). Where
+    // the queries go out with this first switch, the request waits for their answers, which tell
+    // whether the terminal's window can grow; meanwhile the notice shows.
     if (!growAsked) {
         growAsked = true;
         size = session.size();
         sizeKnown = true;
-        out += growWindow(session, size);
+        if (session.afterFirstEnter != nullptr && !largeEnough(size)) {
+            growPending = true;
+        } else {
+            out += growWindow(session, size);
+        }
     }
     session.textMode.store(true);
     if (session.kittySupported.load() && !session.kittyPushed.exchange(true)) out += kKittyPush;
@@ -47,6 +53,13 @@ void TerminalDisplay::present(const TextScreen& screen) {
     // Before the first switch into the text mode the terminal's own screen stands for the
     // display, and nothing is drawn on it.
     if (!session.textMode.load()) return;
+    if (growPending && session.answersIn.load()) {
+        growPending = false;
+        if (!session.growsWithoutWindow.load()) {
+            const std::string grow = growWindow(session, session.size());
+            if (!grow.empty()) session.write(grow);
+        }
+    }
     const bool repaint = session.repaintNeeded.exchange(false);
     // The size is asked for only when it may have changed: a changed size and a continue both
     // set the repaint flag.

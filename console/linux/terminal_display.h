@@ -29,6 +29,8 @@ struct TerminalDisplay : Display {
     TerminalSize size{};         // the terminal's size as last asked for
     bool sizeKnown = false;
     bool growAsked = false;  // the window has been asked to grow, where it was too small
+    // The window is to be asked to grow once the terminal's answers are in.
+    bool growPending = false;
 };
 
 }  // namespace yagi

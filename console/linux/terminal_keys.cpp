@@ -13,6 +13,7 @@
 #include "console/core/cursor_shape.h"
 #include "console/linux/terminal_caps.h"
 #include "console/linux/terminal_suspend.h"
+#include "console/linux/terminal_window.h"
 
 namespace yagi {
 
@@ -53,6 +54,13 @@ void TerminalKeys::sendQueries() {
     attributesAsked = 1;
     queriesSentAt = monotonicMs();
     decoder.answersDueUntilMs = now() + kAnswerWindowMs;
+    answersEndAt = decoder.answersDueUntilMs;
+}
+
+void TerminalKeys::noteAnswersOver() {
+    if (queriesSent && !session.answersIn.load() && now() >= answersEndAt) {
+        session.answersIn.store(true);
+    }
 }
 
 bool TerminalKeys::readAvailable(std::size_t keyRoom) {
@@ -152,10 +160,14 @@ void TerminalKeys::deliver(std::vector<KeyEvent>* out) {
                 if (isKnownTerminal(static_cast<TerminalFamily>(e.key.character))) {
                     session.knownTerminal.store(true);
                 }
+                if (growsWithoutWindow(static_cast<TerminalFamily>(e.key.character))) {
+                    session.growsWithoutWindow.store(true);
+                }
                 break;
             case KeyEventKind::DeviceAttributes:
                 ++attributesAnswered;
                 decoder.answersDueUntilMs = -1;  // the last answer is in
+                session.answersIn.store(true);
                 [[fallthrough]];
             case KeyEventKind::KittyFlags:
                 if (noteTerminalAnswer(kitty, e.kind) && !ending) {
@@ -175,6 +187,7 @@ bool TerminalKeys::collect(std::vector<KeyEvent>& out, std::size_t room) {
     resolvePause();
     const std::size_t before = out.size();
     deliver(&out);
+    noteAnswersOver();
     collecting = false;
     const std::size_t handed = out.size() - before;
     roomWhileWriting = room > handed ? room - handed : 0;
@@ -222,7 +235,12 @@ bool TerminalKeys::wait(int timeoutMs) {
     if (!events.empty() && !holding) return true;
     const bool holdingFull = holding && events.size() + 1 >= roomWhileWriting;
     int timeout = timeoutMs;
-    const std::int64_t deadline = decodeDeadline(decoder);
+    std::int64_t deadline = decodeDeadline(decoder);
+    // The end of the answers' time wakes the wait too: a window waiting for them to be asked to
+    // grow is asked then.
+    if (queriesSent && !session.answersIn.load() && (deadline < 0 || answersEndAt < deadline)) {
+        deadline = answersEndAt;
+    }
     if (deadline >= 0) {
         const auto untilPause =
             static_cast<int>(std::clamp<std::int64_t>(deadline - now(), 0, 60000));

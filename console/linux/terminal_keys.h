@@ -53,6 +53,8 @@ struct TerminalKeys : KeySource {
     KittyNegotiation kitty{};
     bool queriesSent = false;
     long long queriesSentAt = 0;
+    // The end of the time the answers to the start-up queries have (the clock of now).
+    long long answersEndAt = 0;
     int attributesAsked = 0;  // device-attributes queries sent, and answers taken
     int attributesAnswered = 0;
     bool gone = false;    // the terminal has hung up
@@ -89,6 +91,9 @@ struct TerminalKeys : KeySource {
     // is being given back; false when the terminal has hung up.
     bool readAvailable(std::size_t keyRoom);
     void resolvePause();
+    // Notes the answers as in once their time is over, where the device attributes have not
+    // come (a terminal that answers none of the queries).
+    void noteAnswersOver();
     // Takes the terminal's answers out of the decoded events and hands the rest to out.
     void deliver(std::vector<KeyEvent>* out);
     // Stops the program for each suspend key among the events from first on (taking it out) and

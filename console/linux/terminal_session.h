@@ -47,6 +47,13 @@ struct TerminalSession {
     // The window's size found at the first start and the size the program asked it to grow to
     // (terminal_window); 0 where it did not ask.
     std::atomic<int> foundRows{0}, foundColumns{0}, grownRows{0}, grownColumns{0};
+    // The terminal's answers to the start-up queries are in: its device attributes have come,
+    // or the time they had is over. A window too small is asked to grow only then, since the
+    // answers tell whether it can.
+    std::atomic<bool> answersIn{false};
+    // The terminal has named itself as one that takes the size asked for without growing its
+    // window (terminal_window): its window is never asked to grow.
+    std::atomic<bool> growsWithoutWindow{false};
     // The terminal shows the notice of a window too small instead of the grid: keys typed
     // meanwhile are dropped, since the screens they would act on cannot be seen.
     std::atomic<bool> noticeShown{false};

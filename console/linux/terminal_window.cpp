@@ -51,6 +51,10 @@ std::string growWindow(TerminalSession& session, TerminalSize found) {
     return std::string(buffer.data(), composeSize(buffer.data(), buffer.size(), rows, columns));
 }
 
+bool growsWithoutWindow(TerminalFamily family) {
+    return family == TerminalFamily::Konsole;
+}
+
 std::size_t composeWindowGiveBack(const TerminalSession& session, char* buffer,
                                   std::size_t capacity) noexcept {
     if (session.grownRows.load() == 0) return 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "console/core/keys/key_event.h"
 #include "console/linux/terminal_session.h"
 
 namespace yagi {
@@ -16,6 +17,13 @@ namespace yagi {
 // The request to grow the window, "" where it is large enough or its size is unknown; notes in
 // the session the size found and the size asked for. For the first start.
 std::string growWindow(TerminalSession& session, TerminalSize found);
+
+// Whether the terminals of that family take the size asked for as their screen's without
+// growing their window: konsole sets its screen to the rows and columns asked for (and tells
+// the program so) but only hints its window at the new size, which stays as it was; the screen's
+// first rows then lie above the window, and the cursor is drawn where the screen's rows would
+// be. Such a window is left as it is, and the notice says how to go on.
+bool growsWithoutWindow(TerminalFamily family);
 
 // The bytes that give the window its size found at start back: only where the program asked it
 // to grow and it has the size asked for now (a window the user has resized since is left as it

@@ -1,7 +1,8 @@
-// A window smaller than the grid, as most terminals open (80x24): the program asks it to grow,
-// never shrinking either dimension, and gives it its size back on every way out and for a stop,
-// taking it again on the continue. A terminal that does not grow shows the notice, which says
-// how to go on and how to leave; the keys typed under it are held until the grid shows.
+// A window smaller than the grid, as most terminals open (80x24): the program asks it to grow
+// once the terminal's answers say it can, never shrinking either dimension, and gives it its size
+// back on every way out and for a stop, taking it again on the continue. A terminal that does not
+// grow shows the notice, which says how to go on and how to leave; the keys typed under it are held
+// until the grid shows.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -110,14 +111,87 @@ TEST(SmallWindow, AStopGivesTheSizeBackAndTheContinueTakesItAgain) {
     EXPECT_EQ(t.sizeRequests.back(), Size(24, 80));
 }
 
+// The terminal's own answers to the start-up queries (libvterm's are kept back) tell whether its
+// window can grow. konsole takes the size asked for as its screen's, as this terminal does, but
+// leaves its window as it was, so that the screen's first row lies above the window: it is never
+// asked, and the notice shows until the window is enlarged by hand. Others are asked once their
+// answers are in.
+struct AnswersCase {
+    const char* name;
+    const char* answers;
+    bool asked;
+};
+
+void PrintTo(const AnswersCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TheAnswers : public testing::TestWithParam<AnswersCase> {};
+
+TEST_P(TheAnswers, SayWhetherTheWindowIsAskedToGrow) {
+    const AnswersCase& c = GetParam();
+    PtyOptions options = yagiOptions();
+    options.rows = 24;
+    options.resizesOnRequest = true;
+    options.holdAnswers = true;
+    PtySession t(options);
+    // The queries are out and the notice shows; nothing has been asked of the window yet.
+    ASSERT_TRUE(t.waitUntil([&] {
+        return t.raw.find("\x1b[>c") != std::string::npos &&
+               t.rowText(1, 1, 17) == "Terminal zu klein";
+    })) << t.rowText(1);
+    EXPECT_TRUE(t.sizeRequests.empty());
+    t.send(c.answers);
+    if (c.asked) {
+        ASSERT_TRUE(waitForEntry(t)) << t.rowText(1);
+        EXPECT_EQ(t.sizeRequests, (std::vector<Size>{{25, 80}}));
+    } else {
+        ASSERT_TRUE(t.waitUntilRead());
+        t.resize(25, 80);  // by hand
+        ASSERT_TRUE(waitForEntry(t)) << t.rowText(1);
+        EXPECT_TRUE(t.sizeRequests.empty());
+    }
+    t.send("\x1c");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+    // The size is given back only where it was asked for.
+    EXPECT_EQ(t.sizeRequests.size(), c.asked ? 2u : 0u);
+    expectRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TheAnswers,
+    testing::Values(
+        // konsole 22.12.3's own answers: XTVERSION, the secondary and the primary attributes.
+        AnswersCase{"konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[>1;115;0c\x1b[?62;1;4c", false},
+        AnswersCase{"konsole_attributes_only", "\x1b[>1;115;0c\x1b[?62;1;4c", false},
+        AnswersCase{"vte", "\x1b[>65;7006;1c\x1b[?65;1;9c", true},
+        AnswersCase{"type_1_of_another_version", "\x1b[>1;10;0c\x1b[?62c", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A terminal that answers none of the queries: its window is asked to grow once the answers'
+// time is over.
+TEST(SmallWindow, WithoutAnswersTheWindowIsAskedOnceTheirTimeIsOver) {
+    PtyOptions options = yagiOptions();
+    options.rows = 24;
+    options.resizesOnRequest = true;
+    options.holdAnswers = true;  // and never sent
+    PtySession t(options);
+    ASSERT_TRUE(waitForEntry(t)) << t.rowText(1);
+    EXPECT_EQ(t.sizeRequests, (std::vector<Size>{{25, 80}}));
+    t.send("\x1c");
+    EXPECT_EQ(exitCodeOf(t.waitForExit()), 0);
+    EXPECT_EQ(t.sizeRequests.back(), Size(24, 80));
+}
+
 // A terminal that does not grow: the notice says how to go on and how to leave, and what is
 // typed under it does not act on the hidden screens; it waits until the grid shows.
 TEST(SmallWindow, WhereItDoesNotGrowTheNoticeHoldsTheKeys) {
     PtyOptions options = yagiOptions();
     options.rows = 24;
     PtySession t(options);
+    // The notice, and the request to grow that this terminal ignores (once its answers are in).
     ASSERT_TRUE(t.waitUntil([&] {
-        return t.rowText(1, 1, 30) == "Terminal zu klein: 80x25 nötig";
+        return t.rowText(1, 1, 30) == "Terminal zu klein: 80x25 nötig" && !t.sizeRequests.empty();
     })) << t.rowText(1);
     EXPECT_EQ(t.rowText(2, 1, 50), "Bitte das Fenster auf mindestens 80x25 vergrößern.");
     EXPECT_EQ(t.rowText(3, 1, 28), "Strg+\\ beendet das Programm.");

@@ -197,7 +197,10 @@ def pterm(home, shell):
 
 
 def zutty(home, shell):
-    return ["zutty", "-geometry", "80x25", "-font", "DejaVuSansMono", "-fontsize", "15",
+    # Size 16 (zutty's own default): at 15, zutty makes DejaVu Sans Mono's cells 18 pixels high
+    # with the baseline 15 from the top, and the underscore's one row 3 below the baseline falls
+    # outside the cell, so no '_' is drawn; at 16 the cells are 20 high, the baseline 16.
+    return ["zutty", "-geometry", "80x25", "-font", "DejaVuSansMono", "-fontsize", "16",
             "-e", *shell]
 
 
@@ -366,15 +369,12 @@ TERMINALS = [
     Terminal("xterm-8", xterm_8, {"indexed": "16"}),
     Terminal("gnome-terminal", gnome_terminal, FULL),
     Terminal("xfce4-terminal", xfce4_terminal, FULL),
-    Terminal("konsole", konsole, FULL, known={
-        "grow": "konsole grows the window, but shows the entry screen one row above its cursor,"
-                " also when it is painted again once the size has settled"}),
+    # konsole takes a size asked for without growing its window; it names itself, and is not asked.
+    Terminal("konsole", konsole, FULL),
     Terminal("terminator", terminator, FULL),
     # TERM=xterm: 8 colours in the entry, so the indexed mode keeps the terminal's own 16.
     Terminal("pterm", pterm, {"24-bit": "rgb", "indexed": "16"}),
-    Terminal("zutty", zutty, FULL, known={
-        c: "zutty draws no '_' with this font (the director bars of the result screen)"
-        for c in ("result", "resume", "regrow")}),
+    Terminal("zutty", zutty, FULL),
     # TERM=Eterm: 8 colours, the brights through bold; Eterm shows no UTF-8.
     Terminal("eterm", eterm, {"indexed": "16"}, charset="ascii"),
     Terminal("eterm-c", eterm, {"indexed": "16"}, env={"LANG": "C", "LC_ALL": "C"},

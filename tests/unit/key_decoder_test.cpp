@@ -147,10 +147,13 @@ const Case kCases[] = {
     // ESC P followed by anything opens a control string: never typed, however it ends.
     {"\x1BPx", "", true}, {"\x1BP1x", "", true}, {"\x1BPx\x1B\\a", "97/30"},
     {"\x1B[?62;22c", "DA"}, {"\x1B[?1;2c", "DA"}, {"\x1B[>1;4000;0c", ""},
-    // The terminal's name: secondary device attributes of xterm (41) and VTE (65), XTVERSION.
+    // The terminal's name: secondary device attributes of xterm (41), VTE (65) and konsole
+    // (1;115), XTVERSION.
     {"\x1B[>41;379;0c", "Name(1)"}, {"\x1B[>65;7006;1c", "Name(2)"}, {"\x1B[>1;10;0c", ""},
+    {"\x1B[>1;115;0c", "Name(7)"}, {"\x1B[>0;115;0c", ""}, {"\x1B[>1;1150;0c", ""},
     {"\x1BP>|XTerm(379)\x1B\\", "Name(1)"}, {"\x1BP>|kitty(0.26.5)\x1B\\", "Name(3)"},
     {"\x1BP>|foot(1.13.1)\x1B\\", "Name(4)"}, {"\x1BP>|tmux 3.3a\x1B\\", "Name(5)"},
+    {"\x1BP>|Konsole 22.12.3\x1B\\", "Name(7)"}, {"\x1BP>|Konsolex\x1B\\", ""},
     {"\x1BP>|mosh\x1B\\a", "97/30"}, {"\x1BP>|XTerm", "", true},
     {"\x1B[I", ""}, {"\x1B[O", ""}, {"\x1B[M !!", ""}, {"\x1B[M !!a", "97/30"},
     {"\x1B[<0;10;20M", ""}, {"\x1B[<0;10;20m", ""}, {"\x1B[12;40R", ""}, {"\x1B[1;2R", ""},

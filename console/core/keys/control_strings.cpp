@@ -41,12 +41,13 @@ bool isStringKind(char c) {
 
 // The terminal that names itself so in its XTVERSION answer.
 TerminalFamily familyOfVersion(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, TerminalFamily>, 5> kNames = {{
+    constexpr std::array<std::pair<std::string_view, TerminalFamily>, 6> kNames = {{
         {"XTerm(", TerminalFamily::XTerm},
         {"kitty(", TerminalFamily::Kitty},
         {"foot(", TerminalFamily::Foot},
         {"tmux ", TerminalFamily::Tmux},
         {"WezTerm ", TerminalFamily::WezTerm},
+        {"Konsole ", TerminalFamily::Konsole},
     }};
     for (const auto& [prefix, family] : kNames) {
         if (name.substr(0, prefix.size()) == prefix) return family;

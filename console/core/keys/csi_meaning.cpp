@@ -174,12 +174,15 @@ void addTerminalName(Events& out, TerminalFamily family) {
 }
 
 // The secondary device attributes, CSI > Pp ; Pv ; Pc c: the terminal type Pp names xterm (41)
-// and VTE (65); the other numbers are shared by many terminals (1 by most, mosh among them).
+// and VTE (65); the other numbers are shared by many terminals (1 by most, mosh among them), but
+// konsole's type 1 with its fixed version 115 is its own (it gives no version number there).
 void addSecondaryAttributes(Events& out, const Parameters& p) {
     const int type = p.at(0, 0, kAbsent);
-    addTerminalName(out, type == 41   ? TerminalFamily::XTerm
-                         : type == 65 ? TerminalFamily::Vte
-                                      : TerminalFamily::Unknown);
+    const int version = p.at(1, 0, kAbsent);
+    addTerminalName(out, type == 41                    ? TerminalFamily::XTerm
+                         : type == 65                  ? TerminalFamily::Vte
+                         : type == 1 && version == 115 ? TerminalFamily::Konsole
+                                                       : TerminalFamily::Unknown);
 }
 
 }  // namespace

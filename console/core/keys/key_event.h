@@ -26,6 +26,7 @@ enum class TerminalFamily : std::uint8_t {
     Foot,     // XTVERSION "foot(...)"
     Tmux,     // XTVERSION "tmux ..."
     WezTerm,  // XTVERSION "WezTerm ..."
+    Konsole,  // XTVERSION "Konsole ...", secondary device attributes 1;115
 };
 
 struct KeyEvent {
