@@ -223,8 +223,14 @@ pid_t startSolver(const std::string& program, const std::string& folder) {
     }
     setpgid(0, 0);
     // yagi-check ignores the file size limit's signal to see it as a write error; the solver
-    // gets the usual one, which ends it.
+    // gets the usual one, which ends it. Unblocked as well: a mask that blocks it is inherited
+    // from whoever started yagi-check, and a solver that cannot be ended by it only sees its
+    // writes fail and leaves a cut output, which would read as the solver's fault.
     std::signal(SIGXFSZ, SIG_DFL);
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    sigprocmask(SIG_UNBLOCK, &fileSize, nullptr);
     const int in = open("/dev/null", O_RDONLY);
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || log < 0 || dup2(in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(127);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,17 +56,26 @@ void drain(int outFd, int errFd, int inFd, const std::string& input, ProcessResu
 }  // namespace
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment, const std::string& input) {
+                         const std::vector<std::string>& environment, const std::string& input,
+                         const std::function<void()>& inChild) {
     ProcessResult r;
-    int out[2], err[2], in[2];
-    if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) return r;
-    const pid_t child = fork();
+    int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1};
+    const bool piped = pipe(out) == 0 && pipe(err) == 0 && pipe(in) == 0;
+    // Without a child, waiting would take any other child of the test for this one.
+    const pid_t child = piped ? fork() : -1;
+    if (child < 0) {
+        r.err = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]})
+            if (fd >= 0) close(fd);
+        return r;
+    }
     if (child == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]}) close(fd);
         for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+        if (inChild) inChild();
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -76,7 +87,8 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     close(in[0]);
     drain(out[0], err[0], in[1], input, r);
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }

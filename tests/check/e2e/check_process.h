@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@ struct ProcessResult {
     std::string err;
 };
 
+// inChild runs in the child just before the program is started: what the program inherits
+// (its limits, its signals' actions and mask) is set there, as a shell's ulimit or trap would.
+// A child that cannot be made gives status -1 and why on err.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {},
-                         const std::string& input = "");
+                         const std::string& input = "", const std::function<void()>& inChild = {});
 
 ProcessResult runCheck(const std::vector<std::string>& args,
                        const std::vector<std::string>& environment = {});

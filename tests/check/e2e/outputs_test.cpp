@@ -3,10 +3,15 @@
 // their control characters escaped, and plain numbers in the report whatever their size.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,19 +100,62 @@ TEST(Outputs, PathsAreCheckedBeforeTheSolverRuns) {
     }
 }
 
+// What yagi-check inherits from whoever starts it for the file size limit's signal.
+enum class Inherited { DefaultAction, Blocked, Ignored };
+
+// The child's set-up before yagi-check starts, as a shell's ulimit -f and trap would leave it:
+// set in the child itself, so that nothing but yagi-check runs under the limit.
+std::function<void()> fileSizeLimit(rlim_t bytes, Inherited inherited) {
+    return [bytes, inherited] {
+        std::signal(SIGXFSZ, inherited == Inherited::Ignored ? SIG_IGN : SIG_DFL);
+        sigset_t fileSize;
+        sigemptyset(&fileSize);
+        sigaddset(&fileSize, SIGXFSZ);
+        sigprocmask(inherited == Inherited::Blocked ? SIG_BLOCK : SIG_UNBLOCK, &fileSize, nullptr);
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    };
+}
+
+// A write beyond the limit, by yagi-check (the deck into its folder) or by the solver (its
+// output, some hundred kilobytes beside a deck of a few hundred bytes), is a write error with
+// status 1 and one line, whatever the signal's action and mask yagi-check was given, and the
+// solver's folder goes with it.
 TEST(Outputs, AFileSizeLimitIsAWriteErrorAndLeavesNoFolder) {
 #if defined(__SANITIZE_THREAD__)
     // The thread sanitizer's runtime writes a file of its own into the temporary folder before
     // main, which the limit forbids; the plain and the address sanitizer builds run this test.
     GTEST_SKIP() << "the thread sanitizer writes a file before main";
 #endif
-    ScratchFolder temporary;
-    const std::string command =
-        std::string("ulimit -f 0; exec ") + YAGI_CHECK_BINARY + " 145 3 --points 3";
-    const ProcessResult run = runProgram("sh", {"-c", command}, {"TMPDIR=" + temporary.path});
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
-    EXPECT_TRUE(std::filesystem::is_empty(temporary.path));
+    const struct {
+        rlim_t bytes;
+        const char* message;
+    } limits[] = {
+        {0, "cannot write the deck into the temporary folder "},
+        {4096, "the solver cannot write its output: the file size limit is reached"},
+    };
+    const struct {
+        const char* name;
+        Inherited inherited;
+    } starts[] = {
+        {"the default action", Inherited::DefaultAction},
+        {"blocked", Inherited::Blocked},
+        {"ignored", Inherited::Ignored},
+    };
+    for (const auto& limit : limits) {
+        for (const auto& start : starts) {
+            SCOPED_TRACE(std::to_string(limit.bytes) + " bytes, the signal " + start.name);
+            ScratchFolder temporary;
+            const ProcessResult run = runProgram(YAGI_CHECK_BINARY, {"145", "3", "--points", "3"},
+                                                 {"TMPDIR=" + temporary.path}, "",
+                                                 fileSizeLimit(limit.bytes, start.inherited));
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(limit.message), std::string::npos) << run.err;
+            EXPECT_TRUE(std::filesystem::is_empty(temporary.path));
+        }
+    }
 }
 
 // Values from outside repeated in a message reach the terminal with their control characters

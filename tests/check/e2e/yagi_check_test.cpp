@@ -148,6 +148,8 @@ TEST(YagiCheck, LeavesNoTemporaryFolderBehind) {
 TEST(YagiCheck, AnInterruptStopsTheSolverAndRemovesTheFolder) {
     ScratchFolder folder;
     const pid_t child = fork();
+    // Without a child the interrupt below would go to every process that may be signalled.
+    ASSERT_GE(child, 0);
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
