@@ -2,11 +2,14 @@
 // or told by its configuration to start commands and write to the terminal. The program goes on
 // with its screens, ends as usual, and leaves nothing of the sound process behind.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +33,17 @@ bool alive(pid_t pid) {
     std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
     const std::size_t close = stat.rfind(')');
     return close != std::string::npos && stat[close + 2] != 'Z';
+}
+
+// Waits for a process (not necessarily a child) to end, on a descriptor of it that becomes
+// readable when it does; true when it has ended within the limit.
+bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;  // gone already
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(limit.count()));
+    close(fd);
+    return r == 1;
 }
 
 // A folder with the user's own ALSA settings, read after the standard configuration.
@@ -161,15 +175,10 @@ TEST(SoundProcessCommands, EndWithTheProgram) {
     t.send("\x1b");
     EXPECT_EQ(exitCodeOf(t.waitForExit(seconds(10))), 0);
     expectRestored(t);
-    for (const pid_t p : started) {
-        EXPECT_TRUE(t.waitUntil(
-            [&] {
-                if (alive(p)) t.pump(10);
-                return !alive(p);
-            },
-            seconds(10)))
-            << "command " << p << " left";
-    }
+    // The session has nothing more to read once the program has ended: each command's end is
+    // waited for on the command itself.
+    for (const pid_t p : started)
+        EXPECT_TRUE(endsWithin(p, seconds(10))) << "command " << p << " left";
 }
 
 // A configuration whose file plugin writes the sound to the given file: a terminal of the
