@@ -42,8 +42,9 @@ Read readChanges(int fd, std::deque<SpeakerChange>& into, bool wait) {
     for (;;) {
         const ssize_t n =
             recv(fd, plan.data(), sizeof plan, wait && result == Read::None ? 0 : MSG_DONTWAIT);
-        if (n > 0 && n % sizeof(SpeakerChange) == 0) {
-            takePlan(into, std::span(plan).first(static_cast<std::size_t>(n) / sizeof plan[0]));
+        const auto bytes = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        if (bytes > 0 && bytes % sizeof(SpeakerChange) == 0) {
+            takePlan(into, std::span(plan).first(bytes / sizeof plan[0]));
             result = Read::Some;
             continue;
         }
