@@ -1,8 +1,8 @@
 // The greeting chirp of the result screen through the real program in a pseudo-terminal: the
 // wake-ups of all its threads per chirp and the CPU it uses while the chirp sounds, with no sound
-// device and with ALSA's file plugin (which takes the samples at the real pace); and, through the
-// file plugin, the time from the complete result screen until the chirp's first sample reaches
-// the device, on one processor and on all, and the silence inside the chirp.
+// device and with ALSA's file plugin (fed at the real pace); and, through the file plugin, the time
+// from the complete result screen until the chirp's first sample is heard, on one processor and on
+// all, and the silence before and inside the chirp.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,15 +126,23 @@ std::size_t fileSize(const std::string& path) {
 }
 
 struct ToneTiming {
-    std::vector<double> firstMs;  // the complete screen to the first audible sample in the file
+    std::vector<double> heardMs;  // the complete screen to the first sound heard, at the latest
+    std::vector<double> fileMs;   // the complete screen to the first sound in the file
+    long silentBefore = 0;        // silent samples of a run before the chirp's first sound
     long silentInside = 0;        // silent samples between a chirp's first and last sound
     std::size_t chirps = 0;
     int wrongLength = 0;  // chirps shorter or longer than three ticks
 };
 
-// Watches the file the device writes from the moment the result screen is complete.
+// Watches the file the device writes from the moment the result screen is complete. The file
+// plugin keeps the last buffer of samples it was given and writes a sample out only once a whole
+// buffer has followed it; a device with that buffer takes the period after that buffer only once
+// it has played the period holding the sample to its end. So the sample was heard no later than
+// the moment it reached the file, less the rest of its period from it on: that is the figure
+// taken. A run begins on a period's start, at the file's size before the chirp (the runs before
+// it were drained, which writes out all that the plugin kept).
 bool measureTiming(PtySession& t, const Learnt& l, const std::string& wav, std::uint32_t rate,
-                   int rounds, ToneTiming& out) {
+                   std::size_t period, int rounds, ToneTiming& out) {
     for (int i = 0; i < rounds; ++i) {
         if (timedExchange(t, "a", l.gamma) < 0) return false;
         pause(100);
@@ -143,25 +151,34 @@ bool measureTiming(PtySession& t, const Learnt& l, const std::string& wav, std::
         const std::int64_t shown = nowNs();
         std::size_t scanned = from;
         double first = -1;
+        std::size_t firstSample = 0;  // counted from the run's start
         while (first < 0 && nowNs() - shown < 200000000) {
             const std::size_t size = fileSize(wav) & ~std::size_t{1};
             if (size > scanned) {
-                for (const std::int16_t s : samplesFrom(wav, scanned)) {
-                    if (s != 0) {
-                        first = static_cast<double>(nowNs() - shown) / 1e6;
+                const double at = static_cast<double>(nowNs() - shown) / 1e6;
+                const std::vector<std::int16_t> s = samplesFrom(wav, scanned);
+                for (std::size_t k = 0; k < s.size(); ++k) {
+                    if (s[k] != 0) {
+                        first = at;
+                        firstSample = (scanned - from) / 2 + k;
                         break;
                     }
                 }
                 scanned = size;
             }
         }
-        if (first >= 0) out.firstMs.push_back(first);
+        if (first >= 0) {
+            out.fileMs.push_back(first);
+            const std::size_t rest = period - firstSample % period;
+            out.heardMs.push_back(first - 1000.0 * static_cast<double>(rest) / rate);
+        }
         pause(kWindowMs);
         // The chirp: from its first audible sample to its last, a silence of 1 ms ending it.
         const std::vector<std::int16_t> s = samplesFrom(wav, from);
         std::size_t k = 0;
         while (k < s.size() && s[k] == 0) ++k;
         const std::size_t begin = k;
+        if (begin < s.size()) out.silentBefore += static_cast<long>(begin);
         std::size_t zeros = 0, silent = 0, last = k;
         for (; k < s.size(); ++k) {
             if (s[k] != 0) {
@@ -259,36 +276,47 @@ int main(int argc, char** argv) {
            "≤ 0.1 %", cpuMet);
 
     std::printf(
-        "\nThe complete result screen to the chirp's first sample written by the device, "
-        "ms,\n%d chirps each (goal: within one sub-tick, %.3f ms; no silence inside)\n",
+        "\nThe complete result screen to the chirp's first sample heard, ms, at the latest (the\n"
+        "file plugin writes a period out once a buffer has followed it: the moment the first "
+        "sound\n"
+        "reached the file, less the rest of its period), and to its reaching the file; the silent\n"
+        "samples of the run before the chirp and inside it; %d chirps each (goal: heard within "
+        "one\n"
+        "sub-tick, %.3f ms; no silence)\n",
         rounds, kSubTickMs);
-    const std::vector<int> w2 = {20, 8, 8, 8, 16, 12};
-    std::puts(tableRow({"", "p50", "p99", "max", "silent samples", "wrong length"}, w2).c_str());
+    const std::vector<int> w2 = {16, 10, 9, 9, 10, 8, 8, 7};
+    std::puts(tableRow({"", "heard p50", "p99", "max", "file p50", "before", "inside", "wrong"}, w2)
+                  .c_str());
     for (const int cpu : {0, -1}) {
         std::unique_ptr<PtySession> t = startOn(sound, cpu);
         Learnt l;
         ToneTiming timing;
-        const bool done = toResult(*t, l) && measureTiming(*t, l, wav, rate, rounds, timing);
+        const bool done =
+            toResult(*t, l) && measureTiming(*t, l, wav, rate, period, rounds, timing);
         pinBench(-1);
-        if (!done || timing.firstMs.empty()) {
+        if (!done || timing.heardMs.empty()) {
             std::fprintf(stderr, "no chirp came\n");
             return 2;
         }
-        const Summary s = summarise(timing.firstMs);
+        const Summary s = summarise(timing.heardMs);
         const std::string where = cpu < 0 ? "all processors" : "one processor";
         std::puts(
-            tableRow({where, fixed(s.median, 3), fixed(s.p99, 3), fixed(s.max, 3),
-                      std::to_string(timing.silentInside), std::to_string(timing.wrongLength)},
-                     w2)
+            tableRow(
+                {where, fixed(s.median, 3), fixed(s.p99, 3), fixed(s.max, 3),
+                 fixed(summarise(timing.fileMs).median, 3), std::to_string(timing.silentBefore),
+                 std::to_string(timing.silentInside), std::to_string(timing.wrongLength)},
+                w2)
                 .c_str());
-        const bool met = s.median <= kSubTickMs && timing.silentInside == 0 &&
-                         timing.wrongLength == 0 && timing.firstMs.size() == timing.chirps;
+        const bool met = std::abs(s.median) <= kSubTickMs && timing.silentBefore == 0 &&
+                         timing.silentInside == 0 && timing.wrongLength == 0 &&
+                         timing.heardMs.size() == timing.chirps;
         missed += met ? 0 : 1;
-        figure("screen to first tone sample, " + where + ", p50/p99 ms",
+        figure("screen to first tone sample heard, " + where + ", p50/p99 ms",
                fixed(s.median, 3) + " / " + fixed(s.p99, 3) + ", " +
-                   std::to_string(timing.silentInside) + " silent samples inside, " +
+                   std::to_string(timing.silentBefore) + " silent samples before, " +
+                   std::to_string(timing.silentInside) + " inside, " +
                    std::to_string(timing.wrongLength) + " chirps of a wrong length",
-               "p50 ≤ " + fixed(kSubTickMs, 2) + ", 0 silent, 0 wrong", met);
+               "p50 within " + fixed(kSubTickMs, 2) + ", 0 silent, 0 wrong", met);
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

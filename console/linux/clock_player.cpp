@@ -1,9 +1,11 @@
 #include "console/linux/clock_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace yagi {
 
@@ -34,28 +36,83 @@ Clock::time_point after(Clock::time_point origin, long double ns) {
     return origin + std::chrono::nanoseconds(static_cast<std::int64_t>(ns));
 }
 
-}  // namespace
+// What the player will do after the step numbered step of the run begun at origin (whose output
+// was d), from the queue as that step left it. Lock held.
+void planLocked(const ToneQueue& q, SpeakerDivisor d, Clock::time_point origin, std::uint64_t step,
+                std::vector<PlannedChange>& plan) {
+    auto at = [&](std::uint64_t k) {
+        return after(origin, static_cast<long double>(k) * kSubTickNs);
+    };
+    plan.clear();
+    plan.push_back({d, at(step)});
+    SpeakerDivisor current = d;
+    std::uint64_t next = step + 1;
+    auto add = [&](SpeakerDivisor divisor, std::uint64_t subTicks) {
+        if (subTicks == 0) return;
+        if (divisor != current) plan.push_back({divisor, at(next)});
+        current = divisor;
+        next += subTicks;
+    };
+    if (q.state == PlayerState::Sounding) {
+        if (q.hasTone) {
+            add(std::max(q.sounding.divisor, kSilentDivisor), q.toneLeft);
+            add(kSilentDivisor, q.pauseLeft);
+        }
+        for (int i = 0; i < q.count; ++i) {
+            const QueuedTone& t =
+                q.waiting[static_cast<std::size_t>((q.head + i) % kToneQueueCapacity)];
+            add(std::max(t.divisor, kSilentDivisor), std::max<std::uint32_t>(t.length, 1));
+            add(kSilentDivisor, t.pause);
+        }
+    }
+    add(kSpeakerOff, 1);
+}
 
-void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
-    SpeakerDivisor last = kSpeakerOff;
+// The clock, with a speaker told each change as it comes (speaker) or told the plan ahead (plan),
+// or with neither.
+void runClock(ToneQueue& q, const SpeakerOutput& speaker, const SpeakerPlan& plan) {
     // Whether a speaker follows the edges: from the start, until it says it is gone.
-    bool following = static_cast<bool>(speaker);
-    Clock::time_point origin;
-    auto sound = [&](SpeakerDivisor d, Clock::time_point at) {
-        if (d == last) return;
-        last = d;
-        if (!following || speaker(d, at)) return;
-        // Gone: from here the clock runs as without one, sleeping through the edges nobody
-        // watches, with the run's origin for a zero duration to step the player up to now.
-        following = false;
+    bool follows = speaker || plan;
+    std::vector<PlannedChange> planned;
+    std::uint64_t appendedTold = 0;
+    SpeakerDivisor last = kSpeakerOff;
+    // A change from outside the run, or the end: the speaker goes off at that moment.
+    // Gone: from here the clock runs as without a speaker, sleeping through the edges nobody
+    // watches, with the run's origin for a zero duration to step the player up to now.
+    auto gone = [&](Clock::time_point origin) {
+        follows = false;
         std::lock_guard lock(q.mutex);
         if (q.clockRun == q.restarts) q.clockOrigin = origin;
+        q.clockPlansAhead = false;
     };
+    auto off = [&](Clock::time_point at) {
+        if (last == kSpeakerOff) return;
+        last = kSpeakerOff;
+        if (!follows) return;
+        if (speaker) speaker(kSpeakerOff, at);
+        if (plan) {
+            const PlannedChange change{kSpeakerOff, at};
+            plan(std::span(&change, 1));
+        }
+    };
+    // The plan after the run's step numbered step (output d), told.
+    auto tellPlan = [&](SpeakerDivisor d, Clock::time_point origin, std::uint64_t step) {
+        {
+            std::lock_guard lock(q.mutex);
+            planLocked(q, d, origin, step, planned);
+            appendedTold = q.appended;
+        }
+        return plan(planned);
+    };
+    {
+        std::lock_guard lock(q.mutex);
+        q.clockPlansAhead = static_cast<bool>(plan);
+    }
     while (!waitForWork(q)) {
         // Step k is due k sub-ticks after the start; a late wake-up catches up, so the
         // player's timing does not drift. Between the steps that matter (a tone leaving the
         // queue, and with a speaker a change of what it sounds) the clock sleeps.
-        origin = Clock::now();
+        const Clock::time_point origin = Clock::now();
         std::uint64_t run = 0;
         {
             std::lock_guard lock(q.mutex);
@@ -63,7 +120,7 @@ void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
             q.clockSteps = 0;
             // Without a speaker the clock may sleep through the edges nobody watches; a zero
             // duration then steps the player up to now from here.
-            if (!following) q.clockOrigin = origin;
+            if (!follows) q.clockOrigin = origin;
             q.clockRun = run;
         }
         bool ended = false;
@@ -77,27 +134,43 @@ void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
                 const std::optional<SpeakerDivisor> d = stepClockRun(q, run, due);
                 if (!d) break;
                 // The step's sub-tick began this long after the run's origin.
-                sound(*d, after(origin, static_cast<long double>(taken++) * kSubTickNs));
+                const std::uint64_t step = taken++;
                 ended = *d == kSpeakerOff;
+                if (*d == last) continue;
+                last = *d;
+                if (!follows) continue;
+                const bool heard =
+                    speaker
+                        ? speaker(*d, after(origin, static_cast<long double>(step) * kSubTickNs))
+                        : tellPlan(*d, origin, step);
+                if (!heard) gone(origin);
             }
             // The clock has no sound of its own to finish: at a stop the speaker just goes off.
             if (stopping(q) || ended) break;
             // Without a speaker nothing follows the last tone's end.
-            if (!following && idle(q)) break;
+            if (!follows && idle(q)) break;
             std::unique_lock lock(q.mutex);
+            // A tone appended since the plan was told: the speaker hears of it now, from the
+            // last step taken.
+            if (follows && plan && taken > 0 && q.appended != appendedTold) {
+                lock.unlock();
+                if (!tellPlan(last, origin, taken - 1)) gone(origin);
+                continue;
+            }
             // Planned for nobody waiting, the sleep ends early when someone begins to.
             const bool watched = q.waiters > 0;
-            const std::uint32_t edge = stepsToNextEdgeLocked(q, following);
+            const std::uint32_t edge = stepsToNextEdgeLocked(q, follows);
             const Clock::time_point wake =
                 after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
             q.clockWake.wait_until(lock, wake, [&] {
-                return q.stopRequested || q.restarts != run || (!watched && q.waiters > 0);
+                return q.stopRequested || q.restarts != run || (!watched && q.waiters > 0) ||
+                       (follows && plan && q.appended != appendedTold);
             });
             if (q.restarts != run) {
                 // Started, stopped or cleared from outside: a new run, from a new origin.
                 if (q.state == PlayerState::Idle) {
                     lock.unlock();
-                    sound(kSpeakerOff, Clock::now());
+                    off(Clock::now());
                 }
                 break;
             }
@@ -105,7 +178,19 @@ void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
         std::lock_guard lock(q.mutex);
         q.clockOrigin.reset();
     }
-    sound(kSpeakerOff, Clock::now());
+    off(Clock::now());
+    std::lock_guard lock(q.mutex);
+    q.clockPlansAhead = false;
+}
+
+}  // namespace
+
+void runClockPlayer(ToneQueue& q, const SpeakerOutput& speaker) {
+    runClock(q, speaker, nullptr);
+}
+
+void runClockPlayerWithPlan(ToneQueue& q, const SpeakerPlan& plan) {
+    runClock(q, nullptr, plan);
 }
 
 }  // namespace yagi

@@ -122,8 +122,8 @@ bool startSoundProcess(SoundProcess& p, const std::string& path) {
     return true;
 }
 
-void sendSpeakerChange(SoundProcess& p, SpeakerDivisor d, Clock::time_point at) {
-    if (p.feed < 0) return;
+void sendSpeakerPlan(SoundProcess& p, std::span<const SpeakerChange> plan) {
+    if (p.feed < 0 || plan.empty()) return;
     if (!p.ready) {
         char byte = 0;
         if (recv(p.feed, &byte, 1, MSG_DONTWAIT) == 1 && byte == kSoundReady) {
@@ -135,15 +135,12 @@ void sendSpeakerChange(SoundProcess& p, SpeakerDivisor d, Clock::time_point at) 
             return;
         }
     }
-    SpeakerChange change;
-    change.atNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
-    change.divisor = d;
-    const ssize_t n = send(p.feed, &change, sizeof change, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n == static_cast<ssize_t>(sizeof change)) return;
-    if (n < 0 && errno == EINTR) {
-        sendSpeakerChange(p, d, at);
-        return;
+    plan = plan.first(std::min(plan.size(), kPlanCapacity));
+    for (;;) {
+        const ssize_t n = send(p.feed, plan.data(), plan.size_bytes(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(plan.size_bytes())) return;
+        if (n < 0 && errno == EINTR) continue;
+        break;
     }
     // Full: the process does not read. Gone: it died. Either way the program goes on without it.
     closeFeed(p);

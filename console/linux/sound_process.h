@@ -3,9 +3,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 
-#include "console/core/tones/tone_queue.h"
+#include "console/linux/sound_feed.h"
 
 namespace yagi {
 
@@ -26,17 +27,18 @@ std::string soundProcessPath();
 // Starts it; false (and no process) when it cannot be started.
 bool startSoundProcess(SoundProcess& p, const std::string& path);
 
-// Tells it what the speaker does from at on. A change that the socket does not take at once is
-// dropped: the process is not reading, so it is given up (ended now). One that has not opened its
-// device after kSoundOpenLimit is given up too.
-void sendSpeakerChange(SoundProcess& p, SpeakerDivisor d, std::chrono::steady_clock::time_point at);
+// Tells it what the speaker will do: a plan of changes (at most kPlanCapacity, see
+// sound_feed.h), one packet. A plan that the socket does not take at once is dropped: the
+// process is not reading, so it is given up (ended now). One that has not opened its device after
+// kSoundOpenLimit is given up too.
+void sendSpeakerPlan(SoundProcess& p, std::span<const SpeakerChange> plan);
 
 // How long the device may take to open before the process is given up.
 inline constexpr std::chrono::seconds kSoundOpenLimit{5};
 
 // Ends it: with letFinish, closes the feed and gives it up to wait to sound what it was sent
-// (the last tone, at most a buffer and kSoundLead behind the program's clock); then kills its
-// session and reaps it.
+// (the last tone, at most the device's buffer behind the program's clock); then kills its session
+// and reaps it.
 void endSoundProcess(SoundProcess& p, bool letFinish, std::chrono::milliseconds wait);
 
 }  // namespace yagi

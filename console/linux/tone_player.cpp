@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "console/linux/clock_player.h"
 
@@ -19,8 +21,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long the stop waits for the sound process to sound what it was sent: the sound is made
-// kSoundLead (50 ms) behind the program's clock, and the device then drains.
+// How long the stop waits for the sound process to sound what it was sent: the device's buffer
+// (tens of milliseconds) still plays out after the program's clock has ended the last tone.
 constexpr milliseconds kEndWait{300};
 
 // On a Linux virtual console the PC speaker itself can be driven with the timer divisor.
@@ -65,18 +67,32 @@ void TonePlayerThread::start(ToneQueue& q, std::function<bool()> abandon) {
     }
     pthread_sigmask(SIG_BLOCK, &handled, &before);
     // Without a speaker to follow (no sound process to be had, or one given up: without a
-    // device it ends at once) the clock sleeps through the tones' edges that nobody waits for.
-    SpeakerOutput speaker = nullptr;
-    if (consoleSpeaker) {
-        speaker = driveConsoleSpeaker;
-    } else if (sound.feed >= 0) {
-        speaker = [this](SpeakerDivisor d, std::chrono::steady_clock::time_point at) {
-            sendSpeakerChange(sound, d, at);
-            return sound.feed >= 0;
-        };
-    }
+    // device it ends at once) the clock sleeps through the tones' edges that nobody waits for. The
+    // sound process makes its sound ahead, as far as its device's buffer: it is told the tones'
+    // plan, so that it knows each tone's end in time.
     try {
-        clock = std::thread([&q, speaker = std::move(speaker)] { runClockPlayer(q, speaker); });
+        if (consoleSpeaker) {
+            clock = std::thread([&q] { runClockPlayer(q, driveConsoleSpeaker); });
+        } else if (sound.feed >= 0) {
+            clock = std::thread([&q, this] {
+                std::vector<SpeakerChange> packet;
+                runClockPlayerWithPlan(q, [&](std::span<const PlannedChange> plan) {
+                    packet.clear();
+                    for (const PlannedChange& c : plan) {
+                        SpeakerChange change;
+                        change.atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          c.at.time_since_epoch())
+                                          .count();
+                        change.divisor = c.divisor;
+                        packet.push_back(change);
+                    }
+                    sendSpeakerPlan(sound, packet);
+                    return sound.feed >= 0;
+                });
+            });
+        } else {
+            clock = std::thread([&q] { runClockPlayer(q, nullptr); });
+        }
         pthread_setname_np(clock.native_handle(), "yagi-tones");
     } catch (const std::system_error&) {
         // No thread to be had (a limit on processes or on memory): the program goes on without

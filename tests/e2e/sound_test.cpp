@@ -1,5 +1,5 @@
 // The greeting chirp of the real program, recorded through ALSA's file plugin into a WAV file:
-// three tones of 700, 800 and 900 Hz, one clock tick each, back to back.
+// three tones of 700, 800 and 900 Hz, one clock tick each, back to back, from the first sample.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -116,6 +116,11 @@ TEST(Sound, GreetingReachesTheAudioDeviceAsThreeRisingTones) {
     const Wav wav = readWav(wavPath);
     std::filesystem::remove_all(dir);
     ASSERT_GT(wav.rate, 0u) << "no WAV file written";
+    // The chirp begins with the first sample the device gets: no silence is written ahead of it,
+    // so it is heard as soon as the device plays what it is given.
+    std::size_t silentBefore = 0;
+    while (silentBefore < wav.samples.size() && wav.samples[silentBefore] == 0) ++silentBefore;
+    EXPECT_EQ(silentBefore, 0u);
     const std::vector<Tone> tones = tonesOf(wav);
     ASSERT_EQ(tones.size(), 3u);
     const double expectedHz[] = {1193182.0 / 1704, 1193182.0 / 1491, 1193182.0 / 1325};

@@ -1,7 +1,7 @@
-// The sound process's feed: the speaker's changes, each with its moment on the program's clock,
-// become the square wave on the device with every tone at its exact length, also when a change
-// arrives late by less than the lead beyond the device's buffer; one later than that sounds at
-// once.
+// The sound process's feed: the program's plans of the speaker's changes, each with its moment on
+// the program's clock, become the square wave on the device: the first tone is the run's first
+// sample, every tone at its exact length when it was planned before it is due, and a change that
+// comes after its samples were made sounds at once.
 #include "console/linux/sound_feed.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace yagi {
@@ -24,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr std::uint32_t kRate = 48000;
-constexpr milliseconds kBuffer{30};  // the recorder's 1440 samples
 
 struct Recorder : AudioOutput {
     std::mutex mutex;
@@ -96,9 +97,8 @@ std::vector<Tone> tonesIn(const std::vector<std::int16_t>& s,
 }
 
 // A change that reaches the feed before the sub-tick it names is made, however early, is placed
-// on it: the changes are sent all at once ahead of their moments (as a clock woken early within
-// the lead would). Late ones are sent at least that late after their moments (a busy machine only
-// makes them later).
+// on it: the changes are sent all at once ahead of their moments. Late ones are sent at least
+// that late after their moments (a busy machine only makes them later).
 struct LateCase {
     const char* name;
     milliseconds late;  // 0: every change sent ahead; else how late each one after the first
@@ -107,8 +107,8 @@ struct LateCase {
 
 class SoundFeed : public testing::TestWithParam<LateCase> {};
 
-// The greeting's three tones of 32 sub-ticks each, as the program's clock tells them.
-TEST_P(SoundFeed, TonesKeepTheirLengthsWithinTheLead) {
+// The greeting's three tones of 32 sub-ticks each, one change a packet.
+TEST_P(SoundFeed, TonesKeepTheirLengthsWhenToldAhead) {
     const LateCase c = GetParam();
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
@@ -150,10 +150,9 @@ TEST_P(SoundFeed, TonesKeepTheirLengthsWithinTheLead) {
         if (c.lengthsExact) {
             EXPECT_NEAR(static_cast<double>(tones[k].lengthSamples), tick, subTick) << k;
         } else if (k == 0) {
-            // Later than the lead beyond the buffer: the first tone lasts until the late change
-            // sounds, at once.
-            const double longer =
-                kRate * std::chrono::duration<double>(c.late - (kSoundLead - kBuffer)).count();
+            // Told after its samples were made: the first tone lasts until the late change
+            // sounds, at once (with the device's buffer still to play before it).
+            const double longer = kRate * std::chrono::duration<double>(c.late).count();
             EXPECT_GT(static_cast<double>(tones[k].lengthSamples), tick + longer / 2) << k;
         }
         // The later tones begin and end as late as their changes come (however late a busy
@@ -163,8 +162,99 @@ TEST_P(SoundFeed, TonesKeepTheirLengthsWithinTheLead) {
 
 INSTANTIATE_TEST_SUITE_P(Lateness, SoundFeed,
                          testing::Values(LateCase{"Ahead", milliseconds(0), true},
-                                         LateCase{"BeyondTheLead", milliseconds(120), false}),
+                                         LateCase{"AfterItsSamplesWereMade", milliseconds(120),
+                                                  false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// How the plans of a run reach the feed. Every packet is in the socket before the feed reads
+// the first, as when the device is still being opened or the feed's wake-up is slow: what the
+// feed makes of them does not depend on when it runs.
+struct StartCase {
+    const char* name;
+    // Each packet: the changes as (divisor, sub-ticks after the run's first moment).
+    std::vector<std::vector<std::pair<SpeakerDivisor, int>>> packets;
+    milliseconds firstMomentAgo;  // how long before the feed starts the first moment lies
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundFeedStart : public testing::TestWithParam<StartCase> {};
+
+// The first tone is the run's first sample: no silence goes to the device before it (the chirp
+// begins as soon as the device plays what it is given), and the three tones follow each other at
+// their lengths, with no silence between them.
+TEST_P(SoundFeedStart, TheFirstToneIsTheRunsFirstSample) {
+    const StartCase c = GetParam();
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    const Clock::time_point first = Clock::now() - c.firstMomentAgo;
+    for (const auto& packet : c.packets) {
+        std::vector<SpeakerChange> plan;
+        for (const auto& [divisor, subTicks] : packet) {
+            SpeakerChange change;
+            change.atNs =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(first.time_since_epoch())
+                    .count() +
+                static_cast<std::int64_t>(subTicks * kSubTickNanoseconds);
+            change.divisor = divisor;
+            plan.push_back(change);
+        }
+        const auto bytes = static_cast<ssize_t>(plan.size() * sizeof plan[0]);
+        ASSERT_EQ(send(sockets[0], plan.data(), static_cast<std::size_t>(bytes), 0), bytes);
+    }
+    ::close(sockets[0]);
+    Recorder device;
+    std::thread feed([&] { runSoundFeed(sockets[1], device); });
+    feed.join();
+    ::close(sockets[1]);
+    EXPECT_EQ(device.drains, 1);
+    std::size_t silentBefore = 0;
+    while (silentBefore < device.samples.size() && device.samples[silentBefore] == 0) {
+        ++silentBefore;
+    }
+    EXPECT_EQ(silentBefore, 0u);
+    std::size_t heard = device.samples.size();
+    while (heard > 0 && device.samples[heard - 1] == 0) --heard;
+    const auto subTick = static_cast<double>(kSubTickNanoseconds * kRate / 1e9);
+    // The last sound ends 96 sub-ticks after the first (its last half period may fall short).
+    EXPECT_NEAR(static_cast<double>(heard), 96 * subTick, subTick);
+    std::size_t silentInside = 0;
+    for (std::size_t i = 0; i < heard; ++i) silentInside += device.samples[i] == 0 ? 1 : 0;
+    EXPECT_EQ(silentInside, 0u);
+    const std::vector<SpeakerDivisor> divisors = {1704, 1491, 1325};
+    const std::vector<Tone> tones = tonesIn(device.samples, divisors);
+    ASSERT_EQ(tones.size(), 3u);
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        EXPECT_EQ(tones[k].divisor, divisors[k]);
+        EXPECT_NEAR(static_cast<double>(tones[k].lengthSamples), 32 * subTick, subTick) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, SoundFeedStart,
+    testing::Values(
+        // The whole chirp planned at its first moment, as the clock tells it with the three
+        // tones queued.
+        StartCase{
+            "OnePlan", {{{1704, 0}, {1491, 32}, {1325, 64}, {kSpeakerOff, 96}}}, milliseconds(0)},
+        // One change a packet, each ahead of its moment.
+        StartCase{"OneChangeAPacket",
+                  {{{1704, 0}}, {{1491, 32}}, {{1325, 64}}, {{kSpeakerOff, 96}}},
+                  milliseconds(0)},
+        // The first tone alone, then the plan again from its start with the two tones appended
+        // after it: the end planned for the first tone gives way.
+        StartCase{"TonesAppendedToThePlan",
+                  {{{1704, 0}, {kSpeakerOff, 32}},
+                   {{1704, 0}, {1491, 32}, {1325, 64}, {kSpeakerOff, 96}}},
+                  milliseconds(0)},
+        // The run's first moment long past when the feed gets to it (its device was being
+        // opened): the whole run is heard later, from its start.
+        StartCase{"ReadLate",
+                  {{{1704, 0}, {1491, 32}, {1325, 64}, {kSpeakerOff, 96}}},
+                  milliseconds(80)}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 

@@ -119,7 +119,13 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
     const int tail = (q.head + q.count) % kToneQueueCapacity;
     q.waiting[static_cast<std::size_t>(tail)] = tone;
     ++q.count;
-    if (q.state != PlayerState::Idle) return;
+    if (q.state != PlayerState::Idle) {
+        if (!q.clockPlansAhead) return;
+        ++q.appended;
+        lock.unlock();
+        q.clockWake.notify_all();
+        return;
+    }
     startPlayer(q);
     // The clock woken finds the lock free: it would otherwise wake only to wait for it.
     lock.unlock();

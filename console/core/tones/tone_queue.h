@@ -44,7 +44,8 @@ struct QueuedTone {
 enum class PlayerState { Idle, Sounding };
 
 // Every field is guarded by mutex; changed is notified whenever the player moves or a tone leaves
-// the queue (not when one is added to a player already sounding: nobody waits for that).
+// the queue (not when one is added to a player already sounding: nobody waits for that; only a
+// clock that plans ahead is woken for it, through clockWake).
 struct ToneQueue {
     std::mutex mutex;
     std::condition_variable changed;
@@ -75,6 +76,12 @@ struct ToneQueue {
     // outside, a stop requested, a wait on changed begun; not at every tone
     // edge, which the clocks make themselves.
     std::condition_variable clockWake;
+    // Set by a clock that tells its speaker the tones ahead of their moments (the sound
+    // process, which makes its sound as far ahead as its device's buffer): a tone appended to
+    // the sounding player counts in appended and wakes that clock, so that the speaker hears of
+    // the tone before it is due. Other clocks are not woken by an append.
+    bool clockPlansAhead = false;
+    std::uint64_t appended = 0;
     // Those sleeping on changed for the player to move (a full queue, the wait for the end):
     // while there are any, the monotonic clock steps the player at every tone edge.
     int waiters = 0;
