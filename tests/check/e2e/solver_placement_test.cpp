@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,12 @@ ProcessResult runOnOneCore(const std::vector<std::string>& args) {
 }
 
 // The checks with the most runs that can go side by side: the sweep and the best gain search;
-// over ground also the elevation and azimuth runs; the text report and the JSON.
+// over ground also the elevation and azimuth runs; the stacks; the text report and the JSON.
 const std::vector<std::vector<std::string>> kChecks = {
     {"432", "10", "--diameter", "4", "--points", "5", "--json"},
     {"145", "5", "--points", "5"},
     {"14.2", "3", "--diameter", "25", "--height", "12", "--points", "5", "--json"},
+    {"145", "5", "--points", "3", "--stack", "4", "--json"},
 };
 
 TEST(SolverPlacement, TheReportIsTheSameOnOneCoreAsOnMany) {
@@ -58,9 +60,22 @@ TEST(SolverPlacement, TheReportIsTheSameOnOneCoreAsOnMany) {
     }
 }
 
-// Every solver run marks its beginning, and goes on only once another run has begun beside
-// it (a run that waits more than 30 s goes on alone, unmarked): with the cores for it, every
-// run of the check has one beside it, the last of a task after the runs of another.
+// A stand-in solver: a run whose deck meets the condition marks its beginning and goes on
+// only once `together` such runs have begun (a run that waits more than 30 s, a guard against
+// hanging, goes on unmarked), then runs the real solver.
+std::string gatheringSolver(const std::string& marks, const std::string& condition, int together,
+                            const std::string& real) {
+    const std::string count = "$(ls \"$m\" | grep -c '^began')";
+    return "#!/bin/sh\nm='" + marks + "'\nmkdir -p \"$m\"\n" + "if " + condition +
+           "; then\n  touch \"$m/began.$$\"\n  i=0\n  while [ " + count + " -lt " +
+           std::to_string(together) + " ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n" +
+           "  [ " + count + " -ge " + std::to_string(together) +
+           " ] && touch \"$m/beside.$$\"\nfi\nexec '" + real + "' \"$@\"\n";
+}
+
+// The runs that need none of each other's figures begin together when there are the cores: in
+// free space the sweep and the best gain search's first pass; over ground also the elevation
+// run; the stacks of --stack. Every figure is still the real solver's.
 TEST(SolverPlacement, RunsThatNeedNoneOfEachOthersFiguresGoOnAtOnce) {
     const cpu_set_t cores = allowedCores();
     if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: the runs go one after another";
@@ -68,30 +83,31 @@ TEST(SolverPlacement, RunsThatNeedNoneOfEachOthersFiguresGoOnAtOnce) {
     ASSERT_NE(real, "");
     const struct {
         std::vector<std::string> args;
-        int runs;
+        std::string condition;  // the runs that go on at once
+        int runs;               // how many of them
     } cases[] = {
-        {{"145", "5", "--points", "5", "--json"}, 3},
-        {{"14.2", "3", "--diameter", "25", "--height", "12", "--points", "5", "--json"}, 5},
+        {{"145", "5", "--points", "5", "--json"}, "grep -Eq '^FR 0 (5|51) ' deck.nec", 2},
+        {{"14.2", "3", "--diameter", "25", "--height", "12", "--points", "5", "--json"},
+         "grep -Eq '^FR 0 (5|51) ' deck.nec",
+         3},
+        {{"145", "5", "--points", "5", "--stack", "2", "--json"},
+         "[ $(grep -c '^GW' deck.nec) -gt 5 ]",
+         2},
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
         const std::string marks = folder.path + "/marks";
-        const std::string path = fakeSolverPath(
-            folder.path, "#!/bin/sh\nm='" + marks +
-                             "'\nmkdir -p \"$m\"\ntouch \"$m/began.$$\"\ni=0\n"
-                             "while [ $(ls \"$m\" | grep -c '^began') -lt 2 ] && [ $i -lt 600 ]; "
-                             "do sleep 0.05; i=$((i+1)); done\n"
-                             "[ $(ls \"$m\" | grep -c '^began') -ge 2 ] && touch \"$m/beside.$$\"\n"
-                             "exec '" +
-                             real + "' \"$@\"\n");
+        const int together = std::min(c.runs, CPU_COUNT(&cores));
+        const std::string path =
+            fakeSolverPath(folder.path, gatheringSolver(marks, c.condition, together, real));
         const ProcessResult run = runCheck(c.args, {path});
         ASSERT_EQ(run.status, 0) << run.err;
-        const ProcessResult began =
-            runProgram("sh", {"-c", "ls '" + marks + "' | grep -c '^began'"});
-        const ProcessResult beside =
-            runProgram("sh", {"-c", "ls '" + marks + "' | grep -c '^beside'"});
-        EXPECT_EQ(began.out, std::to_string(c.runs) + "\n") << c.args[0];
-        EXPECT_EQ(beside.out, std::to_string(c.runs) + "\n") << c.args[0];
+        const auto count = [&marks](const std::string& name) {
+            return runProgram("sh", {"-c", "ls '" + marks + "' | grep -c '^" + name + "'"}).out;
+        };
+        const std::string runs = std::to_string(c.runs) + "\n";
+        EXPECT_EQ(count("began"), runs) << c.args[0] << " " << c.condition;
+        EXPECT_EQ(count("beside"), runs) << c.args[0] << " " << c.condition;
         // The same figures as the real solver's alone.
         EXPECT_EQ(run.out, runCheck(c.args).out) << c.args[0];
     }
