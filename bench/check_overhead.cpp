@@ -272,17 +272,17 @@ int main(int argc, char** argv) {
         "432 MHz, 10 elements, 4 mm: yagi-check makes %zu solver runs, at most %d at once "
         "(%d cores); median of %d rounds\n",
         runs.size(), maxAtOnce(runs), cores(), kRounds);
-    std::printf("%-60s%10s  %s\n", "run", "seconds", "began");
+    std::printf("%-66s%10s  %s\n", "run", "seconds", "began");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string after =
             runs[i].after < 0 ? "with the check" : "after run " + std::to_string(runs[i].after + 1);
-        std::printf("%-60s%10.3f  %s\n",
+        std::printf("%-66s%10.3f  %s\n",
                     ("nec2c alone, run " + std::to_string(i + 1) + ": " + runs[i].what).c_str(),
                     median(aloneTimes[i]), after.c_str());
     }
-    std::printf("%-60s%10.3f\n", "the runs alone, one after another", inRow);
-    std::printf("%-60s%10.3f\n", "the runs alone, placed as the check places them", beside);
-    std::printf("%-60s%10.3f\n", "yagi-check 432 10 --diameter 4", whole);
+    std::printf("%-66s%10.3f\n", "the runs alone, one after another", inRow);
+    std::printf("%-66s%10.3f\n", "the runs alone, placed as the check places them", beside);
+    std::printf("%-66s%10.3f\n", "yagi-check 432 10 --diameter 4", whole);
     std::printf(
         "overhead %+.1f %% of the solver runs one after another, %+.1f %% of the same runs "
         "placed as the check places them (goal: at most %.0f %%)\n",
