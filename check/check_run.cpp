@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "check/pattern_blocks.h"
+#include "check/side_by_side.h"
 
 namespace yagi {
 
@@ -50,53 +53,53 @@ PreparedCheck prepareCheck(const CheckRequest& request) {
     return p;
 }
 
-SolverRun solveOverGround(Analysis& analysis, const PreparedCheck& prepared,
-                          const SolverOptions& options, std::string& readError) {
+GroundRuns solveGroundRuns(const PreparedCheck& prepared, const SolverOptions& options) {
+    GroundRuns out;
     const auto points = static_cast<std::size_t>(prepared.sweep.points);
     SolverOptions quiet = options;
     quiet.progress = false;
     PatternBlockReader elevationReader(elevationRows(prepared.elevationStepDeg), points);
-    SolverRun run = runSolver(prepared.elevationDeck.text, quiet,
-                              [&](std::string_view line) { elevationReader.line(line); });
-    if (run.status != SolverStatus::Ok) return run;
+    out.run = runSolver(prepared.elevationDeck.text, quiet,
+                        [&](std::string_view line) { elevationReader.line(line); });
+    if (out.run.status != SolverStatus::Ok) return out;
     PatternBlocks elevationBlocks = elevationReader.finish();
     if (!elevationBlocks.error.empty())
         elevationBlocks.error = "the elevation run's " + elevationBlocks.error;
-    const ElevationCuts cuts = elevationCutsOf(std::move(elevationBlocks),
-                                               prepared.elevationStepDeg, prepared.sweep.points);
-    if (!cuts.error.empty()) {
-        readError = cuts.error;
-        return run;
+    out.cuts = elevationCutsOf(std::move(elevationBlocks), prepared.elevationStepDeg,
+                               prepared.sweep.points);
+    if (!out.cuts.error.empty()) {
+        out.readError = out.cuts.error;
+        return out;
     }
-    std::vector<MainLobe> lobes;
-    std::vector<double> elevations;
-    for (const ElevationCut& cut : cuts.cuts) {
-        lobes.push_back(mainLobeOf(cut, prepared.elevationStepDeg));
-        elevations.push_back(lobes.back().elevationDeg);
+    for (const ElevationCut& cut : out.cuts.cuts) {
+        out.lobes.push_back(mainLobeOf(cut, prepared.elevationStepDeg));
+        out.elevations.push_back(out.lobes.back().elevationDeg);
     }
     // The same deck up to its frequency card, then a frequency and a pattern card for each.
     const std::string& deck = prepared.elevationDeck.text;
-    const std::string azimuthDeck =
-        deck.substr(0, deck.find("\nFR ") + 1) + azimuthCards(prepared.sweep, elevations) + "EN\n";
+    const std::string azimuthDeck = deck.substr(0, deck.find("\nFR ") + 1) +
+                                    azimuthCards(prepared.sweep, out.elevations) + "EN\n";
     PatternBlockReader azimuthReader(kAzimuthRows, points);
-    run = runSolver(azimuthDeck, quiet, [&](std::string_view line) { azimuthReader.line(line); });
-    if (run.status != SolverStatus::Ok) return run;
+    out.run =
+        runSolver(azimuthDeck, quiet, [&](std::string_view line) { azimuthReader.line(line); });
+    if (out.run.status != SolverStatus::Ok) return out;
     PatternBlocks azimuthBlocks = azimuthReader.finish();
     if (!azimuthBlocks.error.empty())
         azimuthBlocks.error = "the azimuth run's " + azimuthBlocks.error;
-    const AzimuthCuts azimuth = azimuthCutsOf(std::move(azimuthBlocks), prepared.sweep.points);
-    if (!azimuth.error.empty()) {
-        readError = azimuth.error;
-        return run;
-    }
+    out.azimuth = azimuthCutsOf(std::move(azimuthBlocks), prepared.sweep.points);
+    if (!out.azimuth.error.empty()) out.readError = out.azimuth.error;
+    return out;
+}
+
+void applyGroundRuns(Analysis& analysis, const GroundRuns& ground, double elevationStepDeg) {
     for (std::size_t i = 0; i < analysis.sweep.size(); ++i)
-        analysis.sweep[i] = figuresOverGround(analysis.sweep[i], azimuth.cuts[i], lobes[i]);
+        analysis.sweep[i] =
+            figuresOverGround(analysis.sweep[i], ground.azimuth.cuts[i], ground.lobes[i]);
     const auto design = static_cast<std::size_t>(analysis.designIndex);
     analysis.atDesign = analysis.sweep[design];
     analysis.summary = summarise(analysis.sweep, analysis.designIndex);
-    analysis.groundCuts = groundCutsOf(azimuth.cuts[design], cuts.cuts[design],
-                                       prepared.elevationStepDeg, elevations[design]);
-    return run;
+    analysis.groundCuts = groundCutsOf(ground.azimuth.cuts[design], ground.cuts.cuts[design],
+                                       elevationStepDeg, ground.elevations[design]);
 }
 
 CheckOutcome runCheck(const CheckRequest& request, const SolverOptions& options) {
@@ -107,26 +110,45 @@ CheckOutcome solveCheck(PreparedCheck prepared, const SolverOptions& options) {
     CheckOutcome out;
     out.prepared = std::move(prepared);
     if (!out.prepared.error.empty()) return out;
-    SolvedDeck solved = solveDeck(out.prepared.deck.text, out.prepared.sweep, options);
+    const PreparedCheck& p = out.prepared;
+    const bool overGround = !p.elevationDeck.text.empty();
+
+    // The sweep, the two runs over ground and the best gain search need none of each other's
+    // figures: side by side where there are the cores. The best gain from a search of its own,
+    // whatever the sweep: in free space, with the wires' loss.
+    SolvedDeck solved;
+    GroundRuns ground;
+    std::vector<std::function<void()>> tasks;
+    tasks.emplace_back([&] { solved = solveDeck(p.deck.text, p.sweep, options); });
+    if (overGround) tasks.emplace_back([&] { ground = solveGroundRuns(p, options); });
+    tasks.emplace_back([&] {
+        out.bestGain = searchBestGain(p.antenna, p.design.frequencyMhz, options, p.loadCards);
+    });
+    runSideBySide(tasks);
+
+    // The first failure in the order the runs are reported: the sweep, over ground, the search.
     out.run = std::move(solved.run);
     out.analysis = std::move(solved.analysis);
     if (out.run.status != SolverStatus::Ok || !out.analysis.error.empty()) return out;
-    if (!out.prepared.elevationDeck.text.empty()) {
-        SolverRun more = solveOverGround(out.analysis, out.prepared, options, out.analysis.error);
-        if (more.status != SolverStatus::Ok) out.run = std::move(more);
-        if (out.run.status != SolverStatus::Ok || !out.analysis.error.empty()) return out;
+    if (overGround) {
+        if (ground.run.status != SolverStatus::Ok) {
+            out.run = std::move(ground.run);
+            return out;
+        }
+        if (!ground.readError.empty()) {
+            out.analysis.error = ground.readError;
+            return out;
+        }
+        applyGroundRuns(out.analysis, ground, p.elevationStepDeg);
     }
-    // The best gain from a search of its own, whatever the sweep: in free space, with the
-    // wires' loss. Over ground the summary keeps the sweep's best gain, from the figures at the
-    // main lobe (the search's forward direction lies along the ground, where the field vanishes);
+    // Over ground the summary keeps the sweep's best gain, from the figures at the main lobe
+    // (the search's forward direction lies along the ground, where the field vanishes);
     // --centre still takes the search's frequency.
-    out.bestGain = searchBestGain(out.prepared.antenna, out.prepared.design.frequencyMhz, options,
-                                  out.prepared.loadCards);
     if (out.bestGain.run.status != SolverStatus::Ok) {
         out.run = out.bestGain.run;
     } else if (!out.bestGain.error.empty()) {
         out.analysis.error = "the best gain search: " + out.bestGain.error;
-    } else if (out.prepared.elevationDeck.text.empty()) {
+    } else if (!overGround) {
         const BestGainSearch& best = out.bestGain;
         SweepSummary& s = out.analysis.summary;
         s.bestGainMhz = best.mhz;

@@ -53,14 +53,21 @@ struct PreparedCheck {
 PreparedCheck prepareCheck(const CheckRequest& request);
 
 // Over ground: two more solver runs, the elevation cut that finds every swept frequency's main
-// lobe and the azimuth cut at each lobe's elevation; their figures replace those that free space
-// takes at the horizon, and the sweep's summary is made again. Gives the run that failed (its
-// status not Ok), or an Ok run and in readError why an output cannot be read (empty when fine).
-SolverRun solveOverGround(Analysis& analysis, const PreparedCheck& prepared,
-                          const SolverOptions& options, std::string& readError);
+// lobe and the azimuth cut at each lobe's elevation. Their figures replace those that free space
+// takes at the horizon (applyGroundRuns), and the sweep's summary is made again.
+struct GroundRuns {
+    SolverRun run;          // the run that failed (its status not Ok), or the last, Ok
+    std::string readError;  // why an output cannot be read (empty when fine)
+    ElevationCuts cuts;
+    std::vector<MainLobe> lobes;     // each swept frequency's main lobe
+    std::vector<double> elevations;  // and its elevation
+    AzimuthCuts azimuth;
+};
+GroundRuns solveGroundRuns(const PreparedCheck& prepared, const SolverOptions& options);
+void applyGroundRuns(Analysis& analysis, const GroundRuns& ground, double elevationStepDeg);
 
 // One whole check: the deck, the solver (over ground with its two more runs), the analysis and
-// the best gain search.
+// the best gain search; the runs that need none of each other's figures side by side.
 struct CheckOutcome {
     PreparedCheck prepared;
     SolverRun run;

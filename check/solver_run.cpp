@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "check/output_files.h"
 
@@ -28,22 +30,33 @@ constexpr const char* kDeckName = "deck.nec";
 constexpr const char* kOutputName = "deck.out";
 constexpr const char* kLogName = "solver.log";
 
-volatile sig_atomic_t stopRequested = 0;
+// Set by a stop signal while any run is going on. Runs go on side by side (see side_by_side.h),
+// so this is shared by all of them: a lock-free atomic, which a signal handler may write.
+std::atomic<int> stopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onStopSignal(int signal) {
     stopRequested = signal;
 }
 
-// Catches the stop signals for the life of one run, so that the child and the folder go with it.
+// Catches the stop signals while at least one run goes on, so that every child and folder goes
+// with a stop. The first run to begin installs the handler (and forgets an earlier stop), the
+// last to end gives the old handlers back: a stop that comes while one run ends and another
+// goes on stops the other too.
 class StopSignals {
   public:
     StopSignals() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (users_++ > 0) return;
+        stopRequested = 0;
         struct sigaction action {};
         action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &action, &saved_[i]);
     }
     ~StopSignals() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (--users_ > 0) return;
         for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -52,7 +65,9 @@ class StopSignals {
   private:
     static constexpr std::size_t kCount = 3;
     static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction saved_[kCount] {};
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline struct sigaction saved_[kCount] {};
 };
 
 // A private folder under TMPDIR (or /tmp) that is removed with its contents at the end.
@@ -80,7 +95,7 @@ class TemporaryFolder {
 // Hands each line of a file to each (at most kMaxLineKept characters of it, the rest dropped),
 // reading it in blocks so that a file of any size costs one block; false when it cannot be read.
 bool readLines(const std::string& path, const OutputLines& each) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");  // not left open in a solver started beside
     if (file == nullptr) return false;
     std::string line;
     bool longLine = false;
@@ -213,7 +228,13 @@ SolverRun cannotWrite(const std::string& message) {
 // Starts the solver in the folder on the deck there, its output beside it and what it prints on
 // the log; the child's process id, or -1.
 pid_t startSolver(const std::string& program, const std::string& folder) {
+    // Everything the child needs is made before the fork: other threads may run solvers beside
+    // this one, and the child of a threaded process should only call what is safe in a signal
+    // handler until it starts the solver.
     const std::string logPath = folder + "/" + kLogName;
+    // Names relative to the folder: nec2c refuses file names longer than about 50 characters.
+    const std::string inArg = std::string("-i") + kDeckName;
+    const std::string outArg = std::string("-o") + kOutputName;
     const pid_t child = fork();
     if (child != 0) {
         // Its own process group (set on both sides, whichever runs first), so that a stop ends
@@ -235,9 +256,6 @@ pid_t startSolver(const std::string& program, const std::string& folder) {
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || log < 0 || dup2(in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(127);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    // Names relative to the folder: nec2c refuses file names longer than about 50 characters.
-    const std::string inArg = std::string("-i") + kDeckName;
-    const std::string outArg = std::string("-o") + kOutputName;
     execl(program.c_str(), "nec2c", inArg.c_str(), outArg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -324,7 +342,6 @@ SolverRun runSolver(const std::string& deck, const SolverOptions& options,
         return run;
     }
     // The signals are caught before the folder exists, so that no stop can leave it behind.
-    stopRequested = 0;
     StopSignals signals;
     TemporaryFolder folder;
     if (folder.path().empty())

@@ -2,8 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "check/nec_deck.h"
+#include "check/side_by_side.h"
 #include "check/units.h"
 
 namespace yagi {
@@ -93,26 +98,41 @@ StackOutcome runStack(int antennas, const PreparedCheck& prepared, const Analysi
     s.distanceEM = stackingDistanceM(wavelength, *f.beamwidthEDeg);
     s.distanceHM = stackingDistanceM(wavelength, *f.beamwidthHDeg);
     const std::string single = atOneFrequency(prepared.deck.text, mhz);
-    auto gainOf = [&](const std::vector<Point>& offsets) -> std::optional<double> {
-        ++s.solverRuns;
-        const auto figures = solveAtOneFrequency(stackedDeck(single, offsets), mhz, options,
-                                                 out.failedRun, out.error);
-        if (!figures) return std::nullopt;
-        return figures->gainDbi;
-    };
-    // Elements along y, the boom along x, up is z.
-    const auto e = gainOf(inARow(antennas, s.distanceEM, {0, 1, 0}));
-    if (!e) return out;
-    const auto h = gainOf(inARow(antennas, s.distanceHM, {0, 0, 1}));
-    if (!h) return out;
-    s.gainEDbi = *e;
-    s.gainHDbi = *h;
+    // Elements along y, the boom along x, up is z. The stacks need none of each other's
+    // figures: side by side where there are the cores, each with its own outcome.
+    std::vector<std::vector<Point>> stacks = {inARow(antennas, s.distanceEM, {0, 1, 0}),
+                                              inARow(antennas, s.distanceHM, {0, 0, 1})};
     if (antennas == 4) {
         const double de = s.distanceEM / 2;
         const double dh = s.distanceHM / 2;
-        s.gainBoxDbi = gainOf({{0, -de, -dh}, {0, de, -dh}, {0, -de, dh}, {0, de, dh}});
-        if (!s.gainBoxDbi) return out;
+        stacks.push_back({{0, -de, -dh}, {0, de, -dh}, {0, -de, dh}, {0, de, dh}});
     }
+    struct Solved {
+        std::optional<Figures> figures;
+        SolverRun failedRun;
+        std::string error;
+    };
+    std::vector<Solved> solved(stacks.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t i = 0; i < stacks.size(); ++i)
+        tasks.emplace_back([&, i] {
+            solved[i].figures = solveAtOneFrequency(stackedDeck(single, stacks[i]), mhz, options,
+                                                    solved[i].failedRun, solved[i].error);
+        });
+    runSideBySide(tasks);
+    // The first stack that failed, in the order E plane, H plane, the box.
+    for (Solved& one : solved) {
+        ++s.solverRuns;
+        if (one.figures) continue;
+        if (!one.error.empty())
+            out.error = std::move(one.error);
+        else
+            out.failedRun = std::move(one.failedRun);
+        return out;
+    }
+    s.gainEDbi = solved[0].figures->gainDbi;
+    s.gainHDbi = solved[1].figures->gainDbi;
+    if (antennas == 4) s.gainBoxDbi = solved[2].figures->gainDbi;
     s.solved = true;
     return out;
 }
