@@ -162,10 +162,18 @@ void runClock(ToneQueue& q, const SpeakerOutput& speaker, const SpeakerPlan& pla
             const std::uint32_t edge = stepsToNextEdgeLocked(q, follows);
             const Clock::time_point wake =
                 after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
-            q.clockWake.wait_until(lock, wake, [&] {
+            const auto woken = [&] {
                 return q.stopRequested || q.restarts != run || (!watched && q.waiters > 0) ||
                        (follows && plan && q.appended != appendedTold);
-            });
+            };
+            if (!follows && !watched) {
+                // Nobody follows the tones or waits for them: the end of the run is left to
+                // whoever looks at the player next, which brings it up to now from the run's
+                // origin; the clock wakes only when someone begins to wait.
+                q.clockWake.wait(lock, woken);
+            } else {
+                q.clockWake.wait_until(lock, wake, woken);
+            }
             if (q.restarts != run) {
                 // Started, stopped or cleared from outside: a new run, from a new origin.
                 if (q.state == PlayerState::Idle) {

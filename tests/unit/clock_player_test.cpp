@@ -114,6 +114,42 @@ TEST_F(ToneClockPlayer, ASpeakerThatIsGoneIsToldNothingMore) {
     }
 }
 
+// Without a speaker and with nobody waiting, the clock sleeps past the end of the tones instead
+// of waking for it: whoever looks at the player next brings it up to now and sees it idle, and a
+// wait or a new tone wakes the clock again.
+TEST_F(ToneClockPlayer, NobodyWatchingTheClockSleepsPastTheEnd) {
+    ToneQueue& q = toneQueue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.clocked = true;
+    }
+    std::thread clock([&] { runClockPlayer(q, nullptr); });
+    constexpr std::uint32_t kLength = 6;
+    for (int i = 0; i < 3; ++i) appendTone(q, QueuedTone{1000, kLength, 0}, nullptr);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (viewToneQueue(q).state != PlayerState::Idle &&
+           std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(viewToneQueue(q).state, PlayerState::Idle);
+    // As long again as the tones took: a clock that woke at their end has left its run by now.
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(static_cast<std::int64_t>(3 * kLength * kSubTickNanoseconds)));
+    {
+        std::lock_guard lock(q.mutex);
+        EXPECT_TRUE(q.clockOrigin.has_value()) << "the clock woke at the end of the tones";
+    }
+    appendTone(q, QueuedTone{2000, kLength, 0}, nullptr);
+    EXPECT_EQ(viewToneQueue(q).state, PlayerState::Sounding);
+    waitForIdle(q, [] { return false; });
+    EXPECT_EQ(viewToneQueue(q).state, PlayerState::Idle);
+    requestStop();
+    clock.join();
+    clearToneQueue(q);
+    std::lock_guard lock(q.mutex);
+    q.clocked = false;
+}
+
 // What a clock that plans ahead tells its speaker, as it tells it.
 struct PlanRecorder {
     std::mutex mutex;

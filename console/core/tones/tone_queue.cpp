@@ -79,6 +79,22 @@ void waitSlice(ToneQueue& q, std::unique_lock<std::mutex>& lock, Done done) {
     lock.lock();
 }
 
+// The sub-ticks the monotonic clock's run has let fall due by now but not stepped yet, stepped:
+// without a speaker and with nobody waiting, the clock sleeps to the end of the run, and whoever
+// looks at the player brings it up to now first. Lock held.
+void catchUpClockRun(ToneQueue& q) {
+    if (!q.clockOrigin || q.clockRun != q.restarts) return;
+    const auto elapsedNs =
+        static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - *q.clockOrigin)
+                                     .count());
+    const auto due = static_cast<std::uint64_t>(elapsedNs / kSubTickNanoseconds) + 1;
+    while (q.clockSteps < due && q.state == PlayerState::Sounding) {
+        stepLocked(q);
+        ++q.clockSteps;
+    }
+}
+
 }  // namespace
 
 void clearToneQueue(ToneQueue& q) {
@@ -93,6 +109,7 @@ void clearToneQueue(ToneQueue& q) {
 
 void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()>& whileFull) {
     std::unique_lock lock(q.mutex);
+    catchUpClockRun(q);
     while (q.count == kToneQueueCapacity) {
         // A player stopped by a zero duration would never take a tone again, so this wait could
         // not end: the player is started again instead, and the queue drains in order.
@@ -132,25 +149,6 @@ void appendTone(ToneQueue& q, const QueuedTone& tone, const std::function<void()
     q.changed.notify_all();
     q.clockWake.notify_all();
 }
-
-namespace {
-
-// The sub-ticks the monotonic clock's run has let fall due by now but not stepped yet, stepped.
-// Lock held.
-void catchUpClockRun(ToneQueue& q) {
-    if (!q.clockOrigin || q.clockRun != q.restarts) return;
-    const auto elapsedNs =
-        static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now() - *q.clockOrigin)
-                                     .count());
-    const auto due = static_cast<std::uint64_t>(elapsedNs / kSubTickNanoseconds) + 1;
-    while (q.clockSteps < due && q.state == PlayerState::Sounding) {
-        stepLocked(q);
-        ++q.clockSteps;
-    }
-}
-
-}  // namespace
 
 void stopPlayer(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
@@ -205,6 +203,7 @@ std::vector<SpeakerDivisor> advancePlayer(ToneQueue& q, std::uint32_t subTicks) 
 
 void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
     std::unique_lock lock(q.mutex);
+    catchUpClockRun(q);
     while (q.clocked && q.state == PlayerState::Sounding) {
         if (giveUp) {
             lock.unlock();
@@ -218,6 +217,7 @@ void waitForIdle(ToneQueue& q, const std::function<bool()>& giveUp) {
 
 ToneQueueView viewToneQueue(ToneQueue& q) {
     std::lock_guard lock(q.mutex);
+    catchUpClockRun(q);
     ToneQueueView v;
     v.state = q.state;
     v.hasTone = q.hasTone;
