@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
 
     // The whole process: every thread (yagi's tone thread and the kernel's work for it
     // included), from the programs' own resource use.
-    const int cycles = 20, repetitions = 3;
+    const int cycles = 20, repetitions = 5;
     std::printf(
         "\nCPU time per redraw, whole process (every thread), us: a run of %d times A and Escape\n"
         "less the same run without them, over the %d redraws; %d repetitions each, in turn\n"
