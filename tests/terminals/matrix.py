@@ -10,6 +10,7 @@ every case stay in the work folder when one was given or a check failed.
 import argparse
 import concurrent.futures
 import os
+import resource
 import shutil
 import sys
 import tempfile
@@ -19,16 +20,24 @@ import run_case
 import terminals
 
 
+def cpu_seconds():
+    """The processor time of this process and of its children that have ended."""
+    own = resource.getrusage(resource.RUSAGE_SELF)
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+
+
 def run_one(case, binary, work):
     os.makedirs(work, exist_ok=True)
     started = time.time()
+    cpu = cpu_seconds()
     try:
         run = run_case.CaseRun(case, binary, work)
         results = run.run()
         results["grew"] = run.grew
     except Exception as e:  # a fault of the driver is a failure of the case, not a crash
         results = {c: "driver error: %r" % e for c in run_case.CHECKS}
-    return results, time.time() - started
+    return results, time.time() - started, cpu_seconds() - cpu
 
 
 def main():
@@ -56,10 +65,10 @@ def main():
 
     checks = run_case.CHECKS
     width = max(len(c.name) for c in cases) + 2
-    print("%-*s%s" % (width, "", " ".join("%-7s" % c for c in checks)))
+    print("%-*s%s  %5s %5s" % (width, "", " ".join("%-7s" % c for c in checks), "wall", "cpu"))
     failed = 0
     known = []
-    for case, (results, _) in zip(cases, outcomes):
+    for case, (results, seconds, cpu) in zip(cases, outcomes):
         cells = []
         for check in checks:
             ok = results[check] == ""
@@ -70,9 +79,9 @@ def main():
                 continue
             failed += 0 if ok else 1
             cells.append("%-7s" % ("pass" if ok else "FAIL"))
-        print("%-*s%s" % (width, case.name, " ".join(cells)))
+        print("%-*s%s  %5.0f %5.0f" % (width, case.name, " ".join(cells), seconds, cpu))
     print()
-    for case, (results, seconds) in zip(cases, outcomes):
+    for case, (results, _, _) in zip(cases, outcomes):
         problems = [(c, results[c]) for c in checks
                     if results[c] and not case.terminal.known.get(c)]
         for check, text in problems:
@@ -83,8 +92,8 @@ def main():
         for line in known:
             print("  " + line)
     print()
-    grown = [c.name for c, (r, _) in zip(cases, outcomes) if r.get("grew")]
-    kept = [c.name for c, (r, _) in zip(cases, outcomes) if r.get("grew") is False]
+    grown = [c.name for c, (r, _, _) in zip(cases, outcomes) if r.get("grew")]
+    kept = [c.name for c, (r, _, _) in zip(cases, outcomes) if r.get("grew") is False]
     print("grew the window from 80x24 when asked: %s" % (", ".join(grown) or "none"))
     print("kept 80x24 (the notice): %s" % (", ".join(kept) or "none"))
     print("%d cases, %d failed checks, %.0f s wall time" % (len(cases), failed, wall))

@@ -10,16 +10,14 @@ window is then made 80x25 by hand and the entry screen must show (last, since a 
 move its own screen's lines when its size changes).
 """
 
-import fcntl
 import os
-import struct
-import termios
-
 import time
+
+from PIL import ImageChops
 
 import cells
 import screens
-from session import Failure, Session
+from session import Failure, Session, tty_size_of
 
 CHECKS = ["start", "entry", "result", "banner", "driven", "end", "cursor", "suspend", "resume",
           "break", "small", "regrow", "grow", "back"]
@@ -41,15 +39,18 @@ class CaseRun:
 
     def note(self, check, problem):
         self.results[check] = problem
+        self.session.step(check + (": " + problem if problem else ""))
 
     def run(self):
         s = self.session
         try:
             s.start()
-            self.before = s.shot("before")
-            self.grid = cells.find_grid(self.before)
-            if self.grid is None:
+            self.before, shown = s.wait_for(self.marker_shown, 10)
+            s.step("marker screen")
+            if not shown:
+                s.shot("before")
                 raise Failure("the marker screen is not to be seen")
+            self.grid = cells.find_grid(self.before)
             self.palette = cells.palette(self.before, self.grid)
             self.blank = cells.main_colour(self.before, self.grid.box(25, 80))
             self.blank_cell = cells.cell_image(self.before, self.grid, 25, 80)
@@ -70,6 +71,37 @@ class CaseRun:
         return self.results
 
     # -- helpers
+
+    def marker_shown(self, image):
+        """Whether the marker screen shows, and the prompt below it: the shell prints the
+        prompt after the marker, and a terminal shows what it has been sent in order."""
+        grid = cells.find_grid(image)
+        if grid is None:
+            return False
+        blank = cells.main_colour(image, grid.box(25, 80))
+        return cells.ink(image, grid.box(PROMPT_ROW, 1), blank) > 2
+
+    def marked_rows(self, image, first):
+        """The rows from first down that are not blank."""
+        g = self.grid
+        return [row for row in range(first, cells.ROWS + 1) if any(
+            cells.distance(cells.main_colour(image, g.box(row, column)), self.blank) > 8 or
+            cells.ink(image, g.box(row, column), self.blank) > 2
+            for column in range(1, cells.COLUMNS + 1))]
+
+    def settled(self, image, moving=(), seconds=3):
+        """The screen once two pictures in a row show the same, but for the cells given (a
+        cursor that may blink)."""
+        boxes = [self.grid.box(*cell) for cell in moving]
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.05)
+            last, image = image, self.session.shot()
+            box = ImageChops.difference(last, image).getbbox()
+            if box is None or any(b[0] <= box[0] and b[1] <= box[1] and box[2] <= b[2] and
+                                  box[3] <= b[3] for b in boxes):
+                return image
+        raise Failure("the screen did not settle")
 
     def screen_problems(self, image, fixture, skip=(), only=None):
         skip = set(skip) | screens.stand_in_cells(fixture, self.case.terminal.charset)
@@ -96,9 +128,10 @@ class CaseRun:
         return pid is not None
 
     def start_program(self):
+        # The keys reach the terminal in the order they are sent, and it writes them to the
+        # shell in that order: the command is typed and sent at once.
         s = self.session
         s.type(COMMAND)
-        time.sleep(0.3)
         s.key("Return")
 
     def expected_after(self):
@@ -181,14 +214,23 @@ class CaseRun:
         s = self.session
         row, column = PROMPT_ROW, len("$ " + COMMAND) + 1
         s.type(COMMAND)
-        # The shell has echoed the command when its cells show glyphs.
-        self.before, echoed = s.wait_for(lambda im: all(
-            cells.ink(im, self.grid.box(row, c), self.blank) > 2
-            for c in range(3, 3 + len(COMMAND))), 5)
-        if not echoed:
-            raise Failure("the shell did not echo the command typed")
-        time.sleep(0.3)
-        self.before = s.shot("before")
+        # The shell has echoed the command when its cells show glyphs. Below them the shell
+        # has written nothing: marks there are the terminal's own, such as the size Qt
+        # terminals show for a while after their window has been resized.
+        def echoed(im):
+            return all(cells.ink(im, self.grid.box(row, c), self.blank) > 2
+                       for c in range(3, 3 + len(COMMAND)))
+        self.before, shown = s.wait_for(
+            lambda im: echoed(im) and not self.marked_rows(im, PROMPT_ROW + 1), 5)
+        if not shown:
+            s.shot("before")
+            if not echoed(self.before):
+                raise Failure("the shell did not echo the command typed")
+            raise Failure("the terminal shows marks below the prompt in rows %s" % ",".join(
+                str(r) for r in self.marked_rows(self.before, PROMPT_ROW + 1)))
+        self.before = self.settled(self.before, moving={(row, column)})
+        self.before.save(os.path.join(s.work, "before.png"))
+        s.step("echoed")
         cursor_before = self.cursor_frames(row, column)
         self.cursor_pictures = cursor_before - {self.blank_cell}
         s.key("Return")
@@ -309,21 +351,6 @@ class CaseRun:
         if not self.wait_ended(5):
             s.kill_program()
 
-    def tty_size_of(self, pid):
-        """The size of the terminal on the process's standard input, or None."""
-        try:
-            fd = os.open("/proc/%d/fd/0" % pid, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        except OSError:
-            return None
-        try:
-            rows, columns, _, _ = struct.unpack(
-                "HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
-            return rows, columns
-        except OSError:
-            return None
-        finally:
-            os.close(fd)
-
     def shell_size(self):
         """The shell's terminal size, as the shell itself reports it."""
         s = self.session
@@ -345,14 +372,9 @@ class CaseRun:
         s = self.session
         x, y, w, h = s.geometry()
         s.xdo("windowsize", s.window, str(w), str(h - round(self.grid.height)))
-        size = None
-        for _ in range(8):  # the terminal takes its new size in its own time
-            time.sleep(0.5)
-            size = self.shell_size()
-            if size == (24, 80):
-                break
-        if size != (24, 80):
-            self.note("grow", "the window could not be made 80x24 (%s)" % (size,))
+        # The terminal takes its new size in its own time: the shell's terminal has it then.
+        if not s.wait_shell_size((24, 80), 8):
+            self.note("grow", "the window could not be made 80x24 (%s)" % (s.shell_tty_size(),))
             return
         self.start_program()
         deadline = time.time() + 5
@@ -361,9 +383,9 @@ class CaseRun:
             pid = s.program_pid()
             time.sleep(0.1)
         deadline = time.time() + 3
-        while pid and time.time() < deadline and self.tty_size_of(pid) != (25, 80):
+        while pid and time.time() < deadline and tty_size_of(pid) != (25, 80):
             time.sleep(0.1)
-        self.grew = bool(pid) and self.tty_size_of(pid) == (25, 80)
+        self.grew = bool(pid) and tty_size_of(pid) == (25, 80)
         if self.grew:
             image = self.wait_screen(self.entry, "grown-entry", skip={ENTRY_CURSOR})
             self.note("grow", screens.summary(
