@@ -20,6 +20,33 @@ import run_case
 import terminals
 
 
+# The wall time of one case in seconds, as measured with two cores (the cases of a terminal
+# alike): the slow ones start first, so that none of them is left running alone at the end.
+# zutty, kitty and alacritty draw with software OpenGL; zutty and konsole also wait out checks
+# known to fail. A terminal not named here counts as TYPICAL.
+CASE_SECONDS = {
+    "zutty": 20, "qterminal": 17, "kitty": 15, "alacritty": 15, "konsole": 15, "ssh": 15,
+    "xterm": 15, "xterm-latin1": 14, "xterm-8": 14, "terminator": 14, "eterm": 16,
+    "eterm-c": 16,
+}
+TYPICAL = 12
+
+# A case keeps a core busy for about a fifth of its wall time (2 to 5 s of processor time in
+# 10 to 20 s, its terminal, its X server and the screenshots read here): four cases to a core
+# keep the cores busy. At most 16 at a time, for the memory of the X servers and terminals.
+CASES_PER_CORE = 4
+MOST_JOBS = 16
+
+
+def default_jobs(cases):
+    cores = len(os.sched_getaffinity(0))
+    return max(1, min(MOST_JOBS, CASES_PER_CORE * cores, len(cases)))
+
+
+def slow_first(cases):
+    return sorted(cases, key=lambda c: -CASE_SECONDS.get(c.terminal.name, TYPICAL))
+
+
 def cpu_seconds():
     """The processor time of this process and of its children that have ended."""
     own = resource.getrusage(resource.RUSAGE_SELF)
@@ -44,9 +71,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--work")
-    # The cases mostly wait for their terminals: three to a core (on 2 cores 452 s against
-    # 531 s with two to a core, every check passing either way).
-    parser.add_argument("--jobs", type=int, default=min(10, 3 * len(os.sched_getaffinity(0))))
+    parser.add_argument("--jobs", type=int)
     parser.add_argument("terminals", nargs="*")
     args = parser.parse_args()
     known = [t.name for t in terminals.TERMINALS]
@@ -56,11 +81,13 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="yagi-terminals-")
     binary = os.path.abspath(args.binary)
     cases = terminals.cases(args.terminals)
+    jobs = args.jobs or default_jobs(cases)
     started = time.time()
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(run_one, c, binary,
-                               os.path.join(work, c.name.replace(" ", "-"))) for c in cases]
-        outcomes = [f.result() for f in futures]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+        futures = {c.name: pool.submit(run_one, c, binary,
+                                       os.path.join(work, c.name.replace(" ", "-")))
+                   for c in slow_first(cases)}
+        outcomes = [futures[c.name].result() for c in cases]
     wall = time.time() - started
 
     checks = run_case.CHECKS
@@ -96,7 +123,8 @@ def main():
     kept = [c.name for c, (r, _, _) in zip(cases, outcomes) if r.get("grew") is False]
     print("grew the window from 80x24 when asked: %s" % (", ".join(grown) or "none"))
     print("kept 80x24 (the notice): %s" % (", ".join(kept) or "none"))
-    print("%d cases, %d failed checks, %.0f s wall time" % (len(cases), failed, wall))
+    print("%d cases, %d failed checks, %.0f s wall time, %d at a time" % (
+        len(cases), failed, wall, jobs))
     if failed or args.work:
         print("screenshots of every step: %s" % work)
     else:

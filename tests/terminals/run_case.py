@@ -48,7 +48,7 @@ class CaseRun:
             self.before, shown = s.wait_for(self.marker_shown, 10)
             s.step("marker screen")
             if not shown:
-                s.shot("before")
+                s.save(self.before, "before")
                 raise Failure("the marker screen is not to be seen")
             self.grid = cells.find_grid(self.before)
             self.palette = cells.palette(self.before, self.grid)
@@ -60,6 +60,10 @@ class CaseRun:
             self.third_run()
             self.fourth_run()
         except Failure as e:
+            try:
+                s.shot("failure")
+            except Failure:
+                pass
             for check in CHECKS:
                 if check not in self.results:
                     self.note(check, str(e))
@@ -81,14 +85,6 @@ class CaseRun:
         blank = cells.main_colour(image, grid.box(25, 80))
         return cells.ink(image, grid.box(PROMPT_ROW, 1), blank) > 2
 
-    def marked_rows(self, image, first):
-        """The rows from first down that are not blank."""
-        g = self.grid
-        return [row for row in range(first, cells.ROWS + 1) if any(
-            cells.distance(cells.main_colour(image, g.box(row, column)), self.blank) > 8 or
-            cells.ink(image, g.box(row, column), self.blank) > 2
-            for column in range(1, cells.COLUMNS + 1))]
-
     def settled(self, image, moving=(), seconds=3):
         """The screen once two pictures in a row show the same, but for the cells given (a
         cursor that may blink)."""
@@ -108,10 +104,16 @@ class CaseRun:
         return screens.compare(image, self.grid, fixture, self.case.tier, self.palette,
                                skip=skip, only=only)
 
-    def wait_screen(self, fixture, name, skip=(), seconds=8):
+    def still(self, check):
+        """How long an unchanged screen ends a wait whose failure fails the check: only where
+        the check is known to fail in the terminal, which shows the same either way."""
+        return 1.0 if check in self.case.terminal.known else None
+
+    def wait_screen(self, fixture, name, skip=(), seconds=8, check=None):
         image, _ = self.session.wait_for(
-            lambda im: not self.screen_problems(im, fixture, skip), seconds)
-        self.session.shot(name)
+            lambda im: not self.screen_problems(im, fixture, skip), seconds,
+            still=self.still(check))
+        self.session.save(image, name)
         return image
 
     def cursor_frames(self, row, column):
@@ -214,34 +216,27 @@ class CaseRun:
         s = self.session
         row, column = PROMPT_ROW, len("$ " + COMMAND) + 1
         s.type(COMMAND)
-        # The shell has echoed the command when its cells show glyphs. Below them the shell
-        # has written nothing: marks there are the terminal's own, such as the size Qt
-        # terminals show for a while after their window has been resized.
-        def echoed(im):
-            return all(cells.ink(im, self.grid.box(row, c), self.blank) > 2
-                       for c in range(3, 3 + len(COMMAND)))
-        self.before, shown = s.wait_for(
-            lambda im: echoed(im) and not self.marked_rows(im, PROMPT_ROW + 1), 5)
-        if not shown:
-            s.shot("before")
-            if not echoed(self.before):
-                raise Failure("the shell did not echo the command typed")
-            raise Failure("the terminal shows marks below the prompt in rows %s" % ",".join(
-                str(r) for r in self.marked_rows(self.before, PROMPT_ROW + 1)))
+        # The shell has echoed the command when its cells show glyphs.
+        self.before, echoed = s.wait_for(lambda im: all(
+            cells.ink(im, self.grid.box(row, c), self.blank) > 2
+            for c in range(3, 3 + len(COMMAND))), 5)
+        if not echoed:
+            s.save(self.before, "before")
+            raise Failure("the shell did not echo the command typed")
         self.before = self.settled(self.before, moving={(row, column)})
-        self.before.save(os.path.join(s.work, "before.png"))
+        s.save(self.before, "before")
         s.step("echoed")
         cursor_before = self.cursor_frames(row, column)
         self.cursor_pictures = cursor_before - {self.blank_cell}
         s.key("Return")
-        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR})
+        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR}, check="entry")
         self.note("entry", screens.summary(
             self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         s.type("145")
         s.key("Return")
         s.type("5")
         s.key("Return")
-        image = self.wait_screen(self.result, "result")
+        image = self.wait_screen(self.result, "result", check="result")
         self.check_result(image)
         s.key("Escape")
         if not self.wait_ended(5):
@@ -249,8 +244,9 @@ class CaseRun:
             s.kill_program()
             raise Failure("the program did not end on Escape")
         want, cursor = self.expected_after()
-        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4)
-        s.shot("after")
+        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4,
+                              still=self.still("end"))
+        s.save(image, "after")
         self.note("end", self.after_problems(image, want))
         self.note("cursor", self.cursor_problem(cursor_before, cursor))
 
@@ -289,7 +285,7 @@ class CaseRun:
         s.key("Return")
         s.type("5")
         s.key("Return")
-        self.wait_screen(self.result, name + "-result")
+        self.wait_screen(self.result, name + "-result", check="result")
 
     def second_run(self):
         s = self.session
@@ -299,8 +295,9 @@ class CaseRun:
         # Ctrl+Z: the job stops and the shell's screen comes back; fg shows the result again.
         s.key("ctrl+z")
         image, _ = s.wait_for(
-            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4)
-        s.shot("suspended")
+            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4,
+            still=self.still("suspend"))
+        s.save(image, "suspended")
         stopped = s.program_stopped(pid)
         if not stopped:
             self.note("suspend", "Ctrl+Z did not stop the program")
@@ -310,7 +307,7 @@ class CaseRun:
         if stopped:
             s.type("fg")
             s.key("Return")
-            image = self.wait_screen(self.result, "resumed")
+            image = self.wait_screen(self.result, "resumed", check="resume")
             self.note("resume", screens.summary(self.screen_problems(image, self.result)))
         else:
             self.note("resume", "not tried: the program was not stopped")
@@ -326,8 +323,9 @@ class CaseRun:
             self.note("break", "Ctrl+\\ did not end the program")
             s.kill_program()
             return
-        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3)
-        s.shot("after-break")
+        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3,
+                              still=self.still("break"))
+        s.save(image, "after-break")
         problem = self.shell_screen_problem(image)
         self.note("break", "the program ended, but " + problem if problem else "")
 
@@ -340,12 +338,12 @@ class CaseRun:
         small_h = h - 5 * self.grid.height
         s.xdo("windowsize", s.window, str(small_w), str(small_h))
         image, _ = s.wait_for(lambda im: not screens.notice_problems(
-            im, self.grid, self.blank, 20, 60), 4)
-        s.shot("small")
+            im, self.grid, self.blank, 20, 60), 4, still=self.still("small"))
+        s.save(image, "small")
         self.note("small", screens.summary(
             screens.notice_problems(image, self.grid, self.blank, 20, 60)))
         s.xdo("windowsize", s.window, str(w), str(h))
-        image = self.wait_screen(self.result, "regrown")
+        image = self.wait_screen(self.result, "regrown", check="regrow")
         self.note("regrow", screens.summary(self.screen_problems(image, self.result)))
         s.key("Escape")
         if not self.wait_ended(5):
@@ -387,20 +385,22 @@ class CaseRun:
             time.sleep(0.1)
         self.grew = bool(pid) and tty_size_of(pid) == (25, 80)
         if self.grew:
-            image = self.wait_screen(self.entry, "grown-entry", skip={ENTRY_CURSOR})
+            image = self.wait_screen(self.entry, "grown-entry", skip={ENTRY_CURSOR},
+                                     check="grow")
             self.note("grow", screens.summary(
                 self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         else:
             image, _ = s.wait_for(lambda im: not screens.notice_problems(
-                im, self.grid, self.blank, 24, 80), 4)
-            s.shot("not-grown")
+                im, self.grid, self.blank, 24, 80), 4, still=self.still("grow"))
+            s.save(image, "not-grown")
             problems = screens.notice_problems(image, self.grid, self.blank, 24, 80)
             if problems:
                 self.note("grow", "not grown, and the notice: " + screens.summary(problems))
             else:
                 # Made 80x25 by hand: the entry screen.
                 s.xdo("windowsize", s.window, str(w), str(h))
-                image = self.wait_screen(self.entry, "entry-by-hand", skip={ENTRY_CURSOR})
+                image = self.wait_screen(self.entry, "entry-by-hand", skip={ENTRY_CURSOR},
+                                         check="grow")
                 self.note("grow", screens.summary(
                     self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         s.key("ctrl+backslash")
@@ -408,8 +408,10 @@ class CaseRun:
             self.note("back", "Ctrl+\\ did not end the program")
             s.kill_program()
             return
-        time.sleep(0.5)
+        # The terminal gives the window its size back in its own time: once the shell's terminal
+        # has it (or the time is up), the shell is asked.
         want = (24, 80) if self.grew else (25, 80)
+        s.wait_shell_size(want, 4)
         size = self.shell_size()
         self.note("back", "" if size == want else "the shell has %s after the end, not %s" % (
             size, want))

@@ -14,6 +14,8 @@ import subprocess
 import termios
 import time
 
+from PIL import ImageChops
+
 import capture
 
 SHELL_START = r"""
@@ -234,12 +236,14 @@ class Session:
         return pos[0], pos[1], size[0], size[1]
 
     def tty_size(self):
+        """The size the shell last noted, or None. A terminal that has not set its size yet
+        (0 0: its window is still being laid out) has none."""
         try:
             with open(os.path.join(self.work, "size")) as f:
-                rows, cols = f.read().split()
-                return int(rows), int(cols)
+                rows, cols = (int(v) for v in f.read().split())
         except (OSError, ValueError):
             return None
+        return (rows, cols) if rows > 0 and cols > 0 else None
 
     def wait_file(self, name, seconds):
         deadline = time.time() + seconds
@@ -274,6 +278,8 @@ class Session:
             time.sleep(0.05)
         for _ in range(6):
             size = self.tty_size()
+            if size is None:
+                raise Failure("the terminal has set no size")
             if size == (25, 80):
                 return
             x, y, w, h = self.geometry()
@@ -284,17 +290,17 @@ class Session:
             # The shell notes its size ten times a second until it is let go: the terminal has
             # taken its window's new size when the size noted changes.
             deadline = time.time() + 5
-            while self.tty_size() == size and time.time() < deadline:
+            while self.tty_size() in (size, None) and time.time() < deadline:
                 time.sleep(0.05)
         raise Failure("the terminal did not take 80x25 (it has %s)" % (self.tty_size(),))
 
     # -- keys
 
     def type(self, text):
-        self.xdo("type", "--delay", "40", text)
+        self.xdo("type", "--delay", "12", text)
 
     def key(self, *keys):
-        self.xdo("key", "--delay", "60", *keys)
+        self.xdo("key", "--delay", "12", *keys)
 
     # -- the program
 
@@ -328,13 +334,19 @@ class Session:
     # -- pictures
 
     def shot(self, name=None):
+        if self.screen is None:
+            raise Failure("no display")
         try:
             image = self.screen.picture()
         except capture.CaptureError as e:
             raise Failure("no screenshot: %s" % e)
         if name:
-            image.save(os.path.join(self.work, name + ".png"))
+            self.save(image, name)
         return image
+
+    def save(self, image, name):
+        # The least compression: the pictures are looked at only where a check fails.
+        image.save(os.path.join(self.work, name + ".png"), compress_level=1)
 
     # Uneven pauses between the frames, so that no blink period can keep hiding one phase.
     FRAME_PAUSES = [0.11, 0.23, 0.17, 0.31, 0.13, 0.27, 0.19, 0.37, 0.15, 0.29, 0.21, 0.0]
@@ -346,13 +358,25 @@ class Session:
             time.sleep(pause)
         return images
 
-    def wait_for(self, predicate, seconds=6, interval=0.25):
-        """Takes screenshots until predicate(image) holds; the last one and the result."""
+    def wait_for(self, predicate, seconds=6, interval=0.1, still=None):
+        """Takes screenshots until predicate(image) holds; the last one and the result.
+
+        With still (seconds), the wait also ends when the screen has not changed for that
+        long: for a check known to fail in the terminal, whose screen would otherwise be
+        waited for to the end of the time.
+        """
         deadline = time.time() + seconds
+        last, since = None, time.time()
         while True:
             image = self.shot()
             if predicate(image):
                 return image, True
-            if time.time() > deadline:
+            now = time.time()
+            if now > deadline:
                 return image, False
+            if still is not None:
+                if last is None or ImageChops.difference(last, image).getbbox():
+                    last, since = image, now
+                elif now - since >= still:
+                    return image, False
             time.sleep(interval)

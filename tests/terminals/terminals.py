@@ -93,6 +93,7 @@ def qterminal(home, shell):
 [General]
 fontFamily={FONT}
 fontSize=11
+showTerminalSizeHint=false
 AskOnExit=false
 MenuVisible=false
 HideTabBarWithOneTab=true
@@ -156,6 +157,7 @@ CursorShape=0
 [General]
 Name=yagi
 Parent=FALLBACK/
+ShowTerminalSizeHint=false
 TerminalColumns=80
 TerminalRows=25
 
