@@ -31,10 +31,12 @@ CASE_SECONDS = {
 }
 TYPICAL = 12
 
-# A case keeps a core busy for about a fifth of its wall time (2 to 5 s of processor time in
-# 10 to 20 s, its terminal, its X server and the screenshots read here): four cases to a core
-# keep the cores busy. At most 16 at a time, for the memory of the X servers and terminals.
-CASES_PER_CORE = 4
+# A case keeps a core busy for about a seventh of its wall time (2 to 5 s of processor time in
+# 10 to 30 s: its terminal, its X server, the screenshots read here; 96 s over 692 s for the 43
+# cases with two cores). Six to a core keep two cores about three quarters busy: 66 s for the
+# stage, against 81 s with four to a core and 58 s with eight, with room left for the waits of
+# a slower machine. At most 16 at a time, for the memory of the X servers and terminals.
+CASES_PER_CORE = 6
 MOST_JOBS = 16
 
 
