@@ -128,7 +128,10 @@ class Session:
     def start(self):
         xvfb, self.display = start_display(self.work)
         self.procs.append(xvfb)
-        self.screen = capture.Screen(self.display)
+        try:
+            self.screen = capture.Screen(self.display)
+        except capture.CaptureError as e:
+            raise Failure(str(e))
         self.step("display")
         home = os.path.join(self.work, "home")
         env = {
@@ -170,6 +173,7 @@ class Session:
 
     def stop(self):
         self.step("stop")
+        self.steps.close()
         if self.screen:
             self.screen.close()
         for proc in reversed(self.procs):
@@ -273,6 +277,8 @@ class Session:
         """Brings the terminal to 25 rows of 80 columns, resizing its window where needed."""
         deadline = time.time() + 20
         while self.tty_size() is None:
+            if self.procs[-1].poll() is not None:
+                raise Failure("the terminal ended at start (status %d)" % self.procs[-1].returncode)
             if time.time() > deadline:
                 raise Failure("the shell in the terminal did not start")
             time.sleep(0.05)
