@@ -354,8 +354,10 @@ class Session:
         # The least compression: the pictures are looked at only where a check fails.
         image.save(os.path.join(self.work, name + ".png"), compress_level=1)
 
-    # Uneven pauses between the frames, so that no blink period can keep hiding one phase.
-    FRAME_PAUSES = [0.11, 0.23, 0.17, 0.31, 0.13, 0.27, 0.19, 0.37, 0.15, 0.29, 0.21, 0.0]
+    # Uneven pauses between the frames, so that no blink period can keep hiding one phase. The
+    # twelve frames span 3.6 s, as long as they did when a screenshot took 0.1 s itself: a
+    # slow blink has as many periods to show both its phases as it had then.
+    FRAME_PAUSES = [0.21, 0.33, 0.27, 0.41, 0.23, 0.37, 0.29, 0.47, 0.25, 0.39, 0.31, 0.0]
 
     def frames(self):
         images = []
