@@ -35,7 +35,8 @@ TYPICAL = 12
 # 10 to 30 s: its terminal, its X server, the screenshots read here; 96 s over 692 s for the 43
 # cases with two cores). Six to a core keep two cores about three quarters busy: 66 s for the
 # stage, against 81 s with four to a core and 58 s with eight, with room left for the waits of
-# a slower machine. At most 16 at a time, for the memory of the X servers and terminals.
+# a slower machine. At most 16 at a time, for the memory of the X servers and terminals (about
+# 100 MB for a terminal and as much for the case's own process here).
 CASES_PER_CORE = 6
 MOST_JOBS = 16
 

@@ -232,7 +232,7 @@ END
 # The server's own folder for its unprivileged part, where it runs as root.
 [ "$(id -u)" != 0 ] || mkdir -p /run/sshd
 /usr/sbin/sshd -f "$d/sshd_config" -E "$d/sshd.log"
-ssh_command="ssh -p $port -i $d/user -o StrictHostKeyChecking=no -o UserKnownHostsFile=$d/known -o SendEnv=TT_DIR -o SendEnv=LANG -o SendEnv=LC_ALL"
+ssh_command="ssh -E $d/ssh.log -p $port -i $d/user -o StrictHostKeyChecking=no -o UserKnownHostsFile=$d/known -o SendEnv=TT_DIR -o SendEnv=LANG -o SendEnv=LC_ALL"
 """
 
 
