@@ -86,12 +86,23 @@ def _swatch_runs(runs):
     return None
 
 
+def _may_cross_swatches(image, y):
+    """Whether pixel row y may cross the geometry row: it shows 7 colours of at least 44
+    pixels each (every colour in 11 of its 80 cells, each at least 4 pixels wide). Most rows
+    are ruled out here, without going through their pixels one by one."""
+    width = image.size[0]
+    colours = image.crop((0, y, width, y + 1)).getcolors(width)
+    return sum(1 for n, _ in colours if n >= 44) >= 7
+
+
 def find_grid(image):
     """The grid of the marker screen in a screenshot, or None when it is not there."""
     rgb = image.convert("RGB")
     pixels = rgb.load()
     width, height = rgb.size
     for y in range(height):
+        if not _may_cross_swatches(rgb, y):
+            continue
         window = _swatch_runs(_runs(pixels, y, width))
         if window is None:
             continue
@@ -106,7 +117,11 @@ def find_grid(image):
 
 
 def colour_counts(image, box):
-    return sorted(image.crop(box).getcolors(1 << 16), reverse=True)
+    """(pixels, colour) of every colour in the box, most frequent first."""
+    part = image.crop(box)
+    # As many colours as the box has pixels: getcolors' table is made that large, and a
+    # table for every possible colour takes longer to set up than the cell takes to count.
+    return sorted(part.getcolors(max(1, part.size[0] * part.size[1])), reverse=True)
 
 
 def main_colour(image, box):

@@ -10,16 +10,14 @@ window is then made 80x25 by hand and the entry screen must show (last, since a 
 move its own screen's lines when its size changes).
 """
 
-import fcntl
 import os
-import struct
-import termios
-
 import time
+
+from PIL import ImageChops
 
 import cells
 import screens
-from session import Failure, Session
+from session import Failure, Session, tty_size_of
 
 CHECKS = ["start", "entry", "result", "banner", "driven", "end", "cursor", "suspend", "resume",
           "break", "small", "regrow", "grow", "back"]
@@ -41,15 +39,18 @@ class CaseRun:
 
     def note(self, check, problem):
         self.results[check] = problem
+        self.session.step(check + (": " + problem if problem else ""))
 
     def run(self):
         s = self.session
         try:
             s.start()
-            self.before = s.shot("before")
-            self.grid = cells.find_grid(self.before)
-            if self.grid is None:
+            self.before, shown = s.wait_for(self.marker_shown, 10)
+            s.step("marker screen")
+            if not shown:
+                s.save(self.before, "before")
                 raise Failure("the marker screen is not to be seen")
+            self.grid = cells.find_grid(self.before)
             self.palette = cells.palette(self.before, self.grid)
             self.blank = cells.main_colour(self.before, self.grid.box(25, 80))
             self.blank_cell = cells.cell_image(self.before, self.grid, 25, 80)
@@ -59,6 +60,10 @@ class CaseRun:
             self.third_run()
             self.fourth_run()
         except Failure as e:
+            try:
+                s.shot("failure")
+            except Failure:
+                pass
             for check in CHECKS:
                 if check not in self.results:
                     self.note(check, str(e))
@@ -71,15 +76,44 @@ class CaseRun:
 
     # -- helpers
 
+    def marker_shown(self, image):
+        """Whether the marker screen shows, and the prompt below it: the shell prints the
+        prompt after the marker, and a terminal shows what it has been sent in order."""
+        grid = cells.find_grid(image)
+        if grid is None:
+            return False
+        blank = cells.main_colour(image, grid.box(25, 80))
+        return cells.ink(image, grid.box(PROMPT_ROW, 1), blank) > 2
+
+    def settled(self, image, moving=(), seconds=3):
+        """The screen once two pictures in a row show the same, but for the cells given (a
+        cursor that may blink)."""
+        boxes = [self.grid.box(*cell) for cell in moving]
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.05)
+            last, image = image, self.session.shot()
+            box = ImageChops.difference(last, image).getbbox()
+            if box is None or any(b[0] <= box[0] and b[1] <= box[1] and box[2] <= b[2] and
+                                  box[3] <= b[3] for b in boxes):
+                return image
+        raise Failure("the screen did not settle")
+
     def screen_problems(self, image, fixture, skip=(), only=None):
         skip = set(skip) | screens.stand_in_cells(fixture, self.case.terminal.charset)
         return screens.compare(image, self.grid, fixture, self.case.tier, self.palette,
                                skip=skip, only=only)
 
-    def wait_screen(self, fixture, name, skip=(), seconds=8):
+    def still(self, check):
+        """How long an unchanged screen ends a wait whose failure fails the check: only where
+        the check is known to fail in the terminal, which shows the same either way."""
+        return 1.0 if check in self.case.terminal.known else None
+
+    def wait_screen(self, fixture, name, skip=(), seconds=8, check=None):
         image, _ = self.session.wait_for(
-            lambda im: not self.screen_problems(im, fixture, skip), seconds)
-        self.session.shot(name)
+            lambda im: not self.screen_problems(im, fixture, skip), seconds,
+            still=self.still(check))
+        self.session.save(image, name)
         return image
 
     def cursor_frames(self, row, column):
@@ -96,9 +130,10 @@ class CaseRun:
         return pid is not None
 
     def start_program(self):
+        # The keys reach the terminal in the order they are sent, and it writes them to the
+        # shell in that order: the command is typed and sent at once.
         s = self.session
         s.type(COMMAND)
-        time.sleep(0.3)
         s.key("Return")
 
     def expected_after(self):
@@ -186,20 +221,22 @@ class CaseRun:
             cells.ink(im, self.grid.box(row, c), self.blank) > 2
             for c in range(3, 3 + len(COMMAND))), 5)
         if not echoed:
+            s.save(self.before, "before")
             raise Failure("the shell did not echo the command typed")
-        time.sleep(0.3)
-        self.before = s.shot("before")
+        self.before = self.settled(self.before, moving={(row, column)})
+        s.save(self.before, "before")
+        s.step("echoed")
         cursor_before = self.cursor_frames(row, column)
         self.cursor_pictures = cursor_before - {self.blank_cell}
         s.key("Return")
-        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR})
+        image = self.wait_screen(self.entry, "entry", skip={ENTRY_CURSOR}, check="entry")
         self.note("entry", screens.summary(
             self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         s.type("145")
         s.key("Return")
         s.type("5")
         s.key("Return")
-        image = self.wait_screen(self.result, "result")
+        image = self.wait_screen(self.result, "result", check="result")
         self.check_result(image)
         s.key("Escape")
         if not self.wait_ended(5):
@@ -207,8 +244,9 @@ class CaseRun:
             s.kill_program()
             raise Failure("the program did not end on Escape")
         want, cursor = self.expected_after()
-        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4)
-        s.shot("after")
+        image, _ = s.wait_for(lambda im: not self.after_problems(im, want), 4,
+                              still=self.still("end"))
+        s.save(image, "after")
         self.note("end", self.after_problems(image, want))
         self.note("cursor", self.cursor_problem(cursor_before, cursor))
 
@@ -247,7 +285,7 @@ class CaseRun:
         s.key("Return")
         s.type("5")
         s.key("Return")
-        self.wait_screen(self.result, name + "-result")
+        self.wait_screen(self.result, name + "-result", check="result")
 
     def second_run(self):
         s = self.session
@@ -257,8 +295,9 @@ class CaseRun:
         # Ctrl+Z: the job stops and the shell's screen comes back; fg shows the result again.
         s.key("ctrl+z")
         image, _ = s.wait_for(
-            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4)
-        s.shot("suspended")
+            lambda im: s.program_stopped(pid) and not self.shell_screen_problem(im), 4,
+            still=self.still("suspend"))
+        s.save(image, "suspended")
         stopped = s.program_stopped(pid)
         if not stopped:
             self.note("suspend", "Ctrl+Z did not stop the program")
@@ -268,7 +307,7 @@ class CaseRun:
         if stopped:
             s.type("fg")
             s.key("Return")
-            image = self.wait_screen(self.result, "resumed")
+            image = self.wait_screen(self.result, "resumed", check="resume")
             self.note("resume", screens.summary(self.screen_problems(image, self.result)))
         else:
             self.note("resume", "not tried: the program was not stopped")
@@ -284,8 +323,9 @@ class CaseRun:
             self.note("break", "Ctrl+\\ did not end the program")
             s.kill_program()
             return
-        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3)
-        s.shot("after-break")
+        image, _ = s.wait_for(lambda im: not self.shell_screen_problem(im), 3,
+                              still=self.still("break"))
+        s.save(image, "after-break")
         problem = self.shell_screen_problem(image)
         self.note("break", "the program ended, but " + problem if problem else "")
 
@@ -298,31 +338,16 @@ class CaseRun:
         small_h = h - 5 * self.grid.height
         s.xdo("windowsize", s.window, str(small_w), str(small_h))
         image, _ = s.wait_for(lambda im: not screens.notice_problems(
-            im, self.grid, self.blank, 20, 60), 4)
-        s.shot("small")
+            im, self.grid, self.blank, 20, 60), 4, still=self.still("small"))
+        s.save(image, "small")
         self.note("small", screens.summary(
             screens.notice_problems(image, self.grid, self.blank, 20, 60)))
         s.xdo("windowsize", s.window, str(w), str(h))
-        image = self.wait_screen(self.result, "regrown")
+        image = self.wait_screen(self.result, "regrown", check="regrow")
         self.note("regrow", screens.summary(self.screen_problems(image, self.result)))
         s.key("Escape")
         if not self.wait_ended(5):
             s.kill_program()
-
-    def tty_size_of(self, pid):
-        """The size of the terminal on the process's standard input, or None."""
-        try:
-            fd = os.open("/proc/%d/fd/0" % pid, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        except OSError:
-            return None
-        try:
-            rows, columns, _, _ = struct.unpack(
-                "HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
-            return rows, columns
-        except OSError:
-            return None
-        finally:
-            os.close(fd)
 
     def shell_size(self):
         """The shell's terminal size, as the shell itself reports it."""
@@ -345,14 +370,9 @@ class CaseRun:
         s = self.session
         x, y, w, h = s.geometry()
         s.xdo("windowsize", s.window, str(w), str(h - round(self.grid.height)))
-        size = None
-        for _ in range(8):  # the terminal takes its new size in its own time
-            time.sleep(0.5)
-            size = self.shell_size()
-            if size == (24, 80):
-                break
-        if size != (24, 80):
-            self.note("grow", "the window could not be made 80x24 (%s)" % (size,))
+        # The terminal takes its new size in its own time: the shell's terminal has it then.
+        if not s.wait_shell_size((24, 80), 8):
+            self.note("grow", "the window could not be made 80x24 (%s)" % (s.shell_tty_size(),))
             return
         self.start_program()
         deadline = time.time() + 5
@@ -361,24 +381,26 @@ class CaseRun:
             pid = s.program_pid()
             time.sleep(0.1)
         deadline = time.time() + 3
-        while pid and time.time() < deadline and self.tty_size_of(pid) != (25, 80):
+        while pid and time.time() < deadline and tty_size_of(pid) != (25, 80):
             time.sleep(0.1)
-        self.grew = bool(pid) and self.tty_size_of(pid) == (25, 80)
+        self.grew = bool(pid) and tty_size_of(pid) == (25, 80)
         if self.grew:
-            image = self.wait_screen(self.entry, "grown-entry", skip={ENTRY_CURSOR})
+            image = self.wait_screen(self.entry, "grown-entry", skip={ENTRY_CURSOR},
+                                     check="grow")
             self.note("grow", screens.summary(
                 self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         else:
             image, _ = s.wait_for(lambda im: not screens.notice_problems(
-                im, self.grid, self.blank, 24, 80), 4)
-            s.shot("not-grown")
+                im, self.grid, self.blank, 24, 80), 4, still=self.still("grow"))
+            s.save(image, "not-grown")
             problems = screens.notice_problems(image, self.grid, self.blank, 24, 80)
             if problems:
                 self.note("grow", "not grown, and the notice: " + screens.summary(problems))
             else:
                 # Made 80x25 by hand: the entry screen.
                 s.xdo("windowsize", s.window, str(w), str(h))
-                image = self.wait_screen(self.entry, "entry-by-hand", skip={ENTRY_CURSOR})
+                image = self.wait_screen(self.entry, "entry-by-hand", skip={ENTRY_CURSOR},
+                                         check="grow")
                 self.note("grow", screens.summary(
                     self.screen_problems(image, self.entry, skip={ENTRY_CURSOR})))
         s.key("ctrl+backslash")
@@ -386,8 +408,10 @@ class CaseRun:
             self.note("back", "Ctrl+\\ did not end the program")
             s.kill_program()
             return
-        time.sleep(0.5)
+        # The terminal gives the window its size back in its own time: once the shell's terminal
+        # has it (or the time is up), the shell is asked.
         want = (24, 80) if self.grew else (25, 80)
+        s.wait_shell_size(want, 4)
         size = self.shell_size()
         self.note("back", "" if size == want else "the shell has %s after the end, not %s" % (
             size, want))

@@ -5,20 +5,25 @@ to 80x25 cells, prints the marker screen and leaves a prompt. `yagi` on that she
 small wrapper that notes the program's process id and then becomes the program.
 """
 
-import io
+import fcntl
 import os
 import random
 import signal
+import struct
 import subprocess
+import termios
 import time
 
-from PIL import Image
+from PIL import ImageChops
+
+import capture
 
 SHELL_START = r"""
 PS1='$ '
 PROMPT_COMMAND=
 HISTFILE=/dev/null
 PATH="$TT_DIR/bin:$PATH"
+echo $$ > "$TT_DIR/shell-pid"
 {colorterm}
 stty size > "$TT_DIR/size.new" && mv "$TT_DIR/size.new" "$TT_DIR/size"
 while [ ! -e "$TT_DIR/go" ]; do
@@ -76,12 +81,31 @@ def start_display(work):
     raise Failure("Xvfb did not start")
 
 
+def tty_size_of(pid):
+    """The size of the terminal on the process's standard input, or None."""
+    try:
+        fd = os.open("/proc/%d/fd/0" % pid, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return None
+    try:
+        rows, columns, _, _ = struct.unpack(
+            "HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
+        return rows, columns
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+
+
 class Session:
     def __init__(self, case, binary, work):
         self.case = case
         self.work = work
         self.procs = []
         self.window = None
+        self.screen = None
+        self.started = time.time()
+        self.steps = open(os.path.join(work, "steps.txt"), "w")
         os.makedirs(os.path.join(work, "bin"), exist_ok=True)
         os.makedirs(os.path.join(work, "home"), exist_ok=True)
         os.chmod(work, 0o700)  # it is also the terminals' runtime folder
@@ -94,11 +118,21 @@ class Session:
         with open(self.start_file, "w") as f:
             f.write(SHELL_START.format(colorterm=colorterm))
 
+    def step(self, name):
+        """Notes in steps.txt how far into the case a step has come."""
+        self.steps.write("%7.2f s  %s\n" % (time.time() - self.started, name))
+        self.steps.flush()
+
     # -- processes
 
     def start(self):
         xvfb, self.display = start_display(self.work)
         self.procs.append(xvfb)
+        try:
+            self.screen = capture.Screen(self.display)
+        except capture.CaptureError as e:
+            raise Failure(str(e))
+        self.step("display")
         home = os.path.join(self.work, "home")
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -128,15 +162,20 @@ class Session:
         self.procs.append(subprocess.Popen(argv, env=env, stdout=log, stderr=log,
                                            stdin=subprocess.DEVNULL, start_new_session=True))
         self.window = self._find_window()
+        self.step("window")
         # No window manager runs: the pointer and the focus are put on the window.
         self.xdo("mousemove", "--window", self.window, "40", "40")
         self.xdo("windowfocus", "--sync", self.window, check=False)
         self._fit()
+        self.step("80x25")
         open(os.path.join(self.work, "go"), "w").close()
         self.wait_file("ready", 10)
-        time.sleep(0.5)
 
     def stop(self):
+        self.step("stop")
+        self.steps.close()
+        if self.screen:
+            self.screen.close()
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -201,12 +240,14 @@ class Session:
         return pos[0], pos[1], size[0], size[1]
 
     def tty_size(self):
+        """The size the shell last noted, or None. A terminal that has not set its size yet
+        (0 0: its window is still being laid out) has none."""
         try:
             with open(os.path.join(self.work, "size")) as f:
-                rows, cols = f.read().split()
-                return int(rows), int(cols)
+                rows, cols = (int(v) for v in f.read().split())
         except (OSError, ValueError):
             return None
+        return (rows, cols) if rows > 0 and cols > 0 else None
 
     def wait_file(self, name, seconds):
         deadline = time.time() + seconds
@@ -215,24 +256,36 @@ class Session:
                 raise Failure("the shell in the terminal did not get to '%s'" % name)
             time.sleep(0.05)
 
-    def wait_size(self, want, seconds=5):
+    def shell_tty_size(self):
+        """The size of the shell's terminal, as the shell would report it, or None."""
+        try:
+            with open(os.path.join(self.work, "shell-pid")) as f:
+                return tty_size_of(int(f.read()))
+        except (OSError, ValueError):
+            return None
+
+    def wait_shell_size(self, want, seconds):
+        """Whether the shell's terminal takes the size within the given time."""
         deadline = time.time() + seconds
-        while time.time() < deadline:
-            if self.tty_size() == want:
-                return True
-            time.sleep(0.1)
-        return False
+        while self.shell_tty_size() != want:
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
 
     def _fit(self):
         """Brings the terminal to 25 rows of 80 columns, resizing its window where needed."""
         deadline = time.time() + 20
         while self.tty_size() is None:
+            if self.procs[-1].poll() is not None:
+                raise Failure("the terminal ended at start (status %d)" % self.procs[-1].returncode)
             if time.time() > deadline:
                 raise Failure("the shell in the terminal did not start")
-            time.sleep(0.1)
-        time.sleep(0.3)
+            time.sleep(0.05)
         for _ in range(6):
             size = self.tty_size()
+            if size is None:
+                raise Failure("the terminal has set no size")
             if size == (25, 80):
                 return
             x, y, w, h = self.geometry()
@@ -240,16 +293,20 @@ class Session:
             nw = w + round((80 - cols) * w / max(cols, 1))
             nh = h + round((25 - rows) * h / max(rows, 1))
             self.xdo("windowsize", self.window, str(nw), str(nh))
-            time.sleep(0.8)
+            # The shell notes its size ten times a second until it is let go: the terminal has
+            # taken its window's new size when the size noted changes.
+            deadline = time.time() + 5
+            while self.tty_size() in (size, None) and time.time() < deadline:
+                time.sleep(0.05)
         raise Failure("the terminal did not take 80x25 (it has %s)" % (self.tty_size(),))
 
     # -- keys
 
     def type(self, text):
-        self.xdo("type", "--delay", "40", text)
+        self.xdo("type", "--delay", "12", text)
 
     def key(self, *keys):
-        self.xdo("key", "--delay", "60", *keys)
+        self.xdo("key", "--delay", "12", *keys)
 
     # -- the program
 
@@ -283,15 +340,24 @@ class Session:
     # -- pictures
 
     def shot(self, name=None):
-        png = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True,
-                             env={"DISPLAY": self.display}, timeout=20).stdout
-        image = Image.open(io.BytesIO(png)).convert("RGB")
+        if self.screen is None:
+            raise Failure("no display")
+        try:
+            image = self.screen.picture()
+        except capture.CaptureError as e:
+            raise Failure("no screenshot: %s" % e)
         if name:
-            image.save(os.path.join(self.work, name + ".png"))
+            self.save(image, name)
         return image
 
-    # Uneven pauses between the frames, so that no blink period can keep hiding one phase.
-    FRAME_PAUSES = [0.11, 0.23, 0.17, 0.31, 0.13, 0.27, 0.19, 0.37, 0.15, 0.29, 0.21, 0.0]
+    def save(self, image, name):
+        # The least compression: the pictures are looked at only where a check fails.
+        image.save(os.path.join(self.work, name + ".png"), compress_level=1)
+
+    # Uneven pauses between the frames, so that no blink period can keep hiding one phase. The
+    # twelve frames span 3.6 s, as long as they did when a screenshot took 0.1 s itself: a
+    # slow blink has as many periods to show both its phases as it had then.
+    FRAME_PAUSES = [0.21, 0.33, 0.27, 0.41, 0.23, 0.37, 0.29, 0.47, 0.25, 0.39, 0.31, 0.0]
 
     def frames(self):
         images = []
@@ -300,13 +366,25 @@ class Session:
             time.sleep(pause)
         return images
 
-    def wait_for(self, predicate, seconds=6, interval=0.25):
-        """Takes screenshots until predicate(image) holds; the last one and the result."""
+    def wait_for(self, predicate, seconds=6, interval=0.1, still=None):
+        """Takes screenshots until predicate(image) holds; the last one and the result.
+
+        With still (seconds), the wait also ends when the screen has not changed for that
+        long: for a check known to fail in the terminal, whose screen would otherwise be
+        waited for to the end of the time.
+        """
         deadline = time.time() + seconds
+        last, since = None, time.time()
         while True:
             image = self.shot()
             if predicate(image):
                 return image, True
-            if time.time() > deadline:
+            now = time.time()
+            if now > deadline:
                 return image, False
+            if still is not None:
+                if last is None or ImageChops.difference(last, image).getbbox():
+                    last, since = image, now
+                elif now - since >= still:
+                    return image, False
             time.sleep(interval)

@@ -94,6 +94,7 @@ def qterminal(home, shell):
 [General]
 fontFamily={FONT}
 fontSize=11
+showTerminalSizeHint=false
 AskOnExit=false
 MenuVisible=false
 HideTabBarWithOneTab=true
@@ -157,6 +158,7 @@ CursorShape=0
 [General]
 Name=yagi
 Parent=FALLBACK/
+ShowTerminalSizeHint=false
 TerminalColumns=80
 TerminalRows=25
 
@@ -289,7 +291,7 @@ END
 # The server's own folder for its unprivileged part, where it runs as root.
 [ "$(id -u)" != 0 ] || mkdir -p /run/sshd
 /usr/sbin/sshd -f "$d/sshd_config" -E "$d/sshd.log"
-ssh_command="ssh -p $port -i $d/user -o StrictHostKeyChecking=no -o UserKnownHostsFile=$d/known -o SendEnv=TT_DIR -o SendEnv=LANG -o SendEnv=LC_ALL"
+ssh_command="ssh -E $d/ssh.log -p $port -i $d/user -o StrictHostKeyChecking=no -o UserKnownHostsFile=$d/known -o SendEnv=TT_DIR -o SendEnv=LANG -o SendEnv=LC_ALL"
 """
 
 
