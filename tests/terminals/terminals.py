@@ -273,6 +273,9 @@ mkdir -p "$d"
 ssh-keygen -q -N '' -t ed25519 -f "$d/host"
 ssh-keygen -q -N '' -t ed25519 -f "$d/user"
 cp "$d/user.pub" "$d/authorized"
+# A spare port is free when it is chosen, but another process may take it before the server
+# binds it: then the server fails at once, and another port is tried.
+for try in 1 2 3 4 5; do
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat > "$d/sshd_config" <<END
 Port $port
@@ -290,7 +293,20 @@ PrintLastLog no
 END
 # The server's own folder for its unprivileged part, where it runs as root.
 [ "$(id -u)" != 0 ] || mkdir -p /run/sshd
-/usr/sbin/sshd -f "$d/sshd_config" -E "$d/sshd.log"
+/usr/sbin/sshd -f "$d/sshd_config" -E "$d/sshd.log" && break
+[ "$try" != 5 ] || exit 1
+done
+# The client starts once the server takes connections.
+python3 -c '
+import socket, sys, time
+end = time.time() + 20
+while time.time() < end:
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.05)
+sys.exit(1)' "$port"
 ssh_command="ssh -E $d/ssh.log -p $port -i $d/user -o StrictHostKeyChecking=no -o UserKnownHostsFile=$d/known -o SendEnv=TT_DIR -o SendEnv=LANG -o SendEnv=LC_ALL"
 """
 
