@@ -348,6 +348,10 @@ class Terminal:
     charset: str = "utf-8"
     # The xdotool search terms that find the terminal's window (the largest of those found).
     window: tuple = ("--name", ".")
+    # Run only when named (scripts/test-terminals foot), not in the whole stage: foot in weston
+    # passes alone, but with a dozen cases at once on two cores weston now and then passes the
+    # keyboard focus to no client, and the keys typed go nowhere.
+    by_name_only: bool = False
     # Checks that fail in this terminal for a reason found and not mended yet: check -> the
     # reason. They are shown as "known" with the reason, and do not fail the stage.
     known: dict = field(default_factory=dict)
@@ -407,7 +411,7 @@ TERMINALS = [
     # TERM=foot names 24-bit colour (Tc), so the indexed mode has the exact palette too. weston
     # names its window only in _NET_WM_NAME, which xdotool's search by name does not read.
     Terminal("foot", foot, {"24-bit": "rgb", "indexed": "rgb"},
-             window=("--class", "Weston Compositor")),
+             window=("--class", "Weston Compositor"), by_name_only=True),
 ]
 
 
@@ -415,6 +419,8 @@ def cases(names=None):
     out = []
     for t in TERMINALS:
         if names and t.name not in names:
+            continue
+        if not names and t.by_name_only:
             continue
         for mode in ("24-bit", "indexed"):
             if mode in t.tiers:
