@@ -50,6 +50,8 @@ class CaseRun:
             if not shown:
                 s.save(self.before, "before")
                 raise Failure("the marker screen is not to be seen")
+            if s.case.terminal.click_to_focus:
+                s.click_in()
             self.grid = cells.find_grid(self.before)
             self.palette = cells.palette(self.before, self.grid)
             self.blank = cells.main_colour(self.before, self.grid.box(25, 80))

@@ -210,6 +210,13 @@ class Session:
             raise Failure("xdotool %s: %s" % (" ".join(args), r.stderr.strip()))
         return r.stdout
 
+    def click_in(self):
+        """A click of the first button on the window's last cell, where nothing stands."""
+        g = self.geometry()
+        if g:
+            self.xdo("mousemove", "--window", self.window, str(g[2] - 4), str(g[3] - 4))
+            self.xdo("click", "1")
+
     def _find_window(self):
         deadline = time.time() + 30
         while time.time() < deadline:

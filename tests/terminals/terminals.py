@@ -348,9 +348,12 @@ class Terminal:
     charset: str = "utf-8"
     # The xdotool search terms that find the terminal's window (the largest of those found).
     window: tuple = ("--name", ".")
-    # Run only when named (scripts/test-terminals foot), not in the whole stage: foot in weston
-    # passes alone, but with a dozen cases at once on two cores weston now and then passes the
-    # keyboard focus to no client, and the keys typed go nowhere.
+    # The window is clicked once its shell shows: weston gives its client the keyboard on a
+    # click, where under load it now and then gives it to no client when the window is focused.
+    click_to_focus: bool = False
+    # Run only when named (scripts/test-terminals foot), not in the whole stage: with half a
+    # dozen cases at once on two cores weston now and then does not take the window's resize to
+    # 80x24 (4 of 24 foot cases tried so).
     by_name_only: bool = False
     # Checks that fail in this terminal for a reason found and not mended yet: check -> the
     # reason. They are shown as "known" with the reason, and do not fail the stage.
@@ -411,7 +414,7 @@ TERMINALS = [
     # TERM=foot names 24-bit colour (Tc), so the indexed mode has the exact palette too. weston
     # names its window only in _NET_WM_NAME, which xdotool's search by name does not read.
     Terminal("foot", foot, {"24-bit": "rgb", "indexed": "rgb"},
-             window=("--class", "Weston Compositor"), by_name_only=True),
+             window=("--class", "Weston Compositor"), click_to_focus=True, by_name_only=True),
 ]
 
 
