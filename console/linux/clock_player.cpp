@@ -159,9 +159,6 @@ void runClock(ToneQueue& q, const SpeakerOutput& speaker, const SpeakerPlan& pla
             }
             // Planned for nobody waiting, the sleep ends early when someone begins to.
             const bool watched = q.waiters > 0;
-            const std::uint32_t edge = stepsToNextEdgeLocked(q, follows);
-            const Clock::time_point wake =
-                after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
             const auto woken = [&] {
                 return q.stopRequested || q.restarts != run || (!watched && q.waiters > 0) ||
                        (follows && plan && q.appended != appendedTold);
@@ -172,6 +169,9 @@ void runClock(ToneQueue& q, const SpeakerOutput& speaker, const SpeakerPlan& pla
                 // origin; the clock wakes only when someone begins to wait.
                 q.clockWake.wait(lock, woken);
             } else {
+                const std::uint32_t edge = stepsToNextEdgeLocked(q, follows);
+                const Clock::time_point wake =
+                    after(origin, static_cast<long double>(q.clockSteps + edge - 1) * kSubTickNs);
                 q.clockWake.wait_until(lock, wake, woken);
             }
             if (q.restarts != run) {

@@ -10,28 +10,16 @@
 
 #include "check/solver_run.h"
 #include "check_process.h"
+#include "tests/check/core_sets.h"
 
 namespace yagi {
 
 namespace {
 
-cpu_set_t allowedCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    sched_getaffinity(0, sizeof cores, &cores);
-    return cores;
-}
-
 // yagi-check run with this process (and so the check) kept to one of its cores.
 ProcessResult runOnOneCore(const std::vector<std::string>& args) {
     const cpu_set_t cores = allowedCores();
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &cores)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
+    const cpu_set_t one = firstCoreOf(cores);
     EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     const ProcessResult run = runCheck(args);
     sched_setaffinity(0, sizeof cores, &cores);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/check/core_sets.h"
+
 namespace yagi {
 
 namespace {
@@ -95,13 +97,7 @@ TEST(SideBySide, TheSlotsAreTheCoresThisProcessMayUse) {
     ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
     EXPECT_EQ(solverSlots(), CPU_COUNT(&cores));
     // Kept to one core, one slot.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &cores)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
+    const cpu_set_t one = firstCoreOf(cores);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     const int slots = solverSlots();
     sched_setaffinity(0, sizeof cores, &cores);
